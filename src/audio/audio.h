@@ -1,0 +1,22 @@
+// The audio device, the four ability sounds, the explosion sound and the beach
+// music, all through SDL_mixer. Effects play once on the first free channel.
+#pragma once
+#include <SDL/SDL_mixer.h>
+
+extern Mix_Chunk *smiteSound;
+extern Mix_Chunk *rapidSound;
+extern Mix_Chunk *crateSound;
+extern Mix_Chunk *fireballSound;
+
+// Opens SDL audio (exit 7 on failure) and the mixer at 44100 Hz, S16, mono,
+// 1024-frame chunks (exit 8 on failure), with 32 channels. Prints nothing.
+void initAudio();
+// Loads a WAV chunk; on failure prints "Mix_LoadMUS(\"<name>\"): <SDL error>"
+// on standard output and returns null.
+Mix_Chunk *loadSoundChunk(const char *path, const char *name);
+// Plays once on the first free channel; a null chunk plays nothing.
+void playSound(Mix_Chunk *chunk);
+// The explosion sound, loaded on first use and reused.
+void playExplosionSound();
+// Loads music/beach.mp3 and plays it looping (message if it fails).
+void startBeachMusic();

@@ -1,0 +1,2 @@
+#include "effects/particle.h"
+particle::~particle() {}

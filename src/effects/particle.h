@@ -1,0 +1,42 @@
+// Base classes of every visual effect. A particle moves, has a colour and a
+// life, updates once per 30 ms tick and draws once per frame; a source also
+// has a collision footprint and hurts what it touches.
+//
+// effectKind: 0 fireball, 1 shot, 2 beam, 3 explosion, 4 smite, 5 line of
+// attack (damages nothing, ignores the hero, sets `active` when blocked).
+#pragma once
+#include <cstdint>
+
+#include "world/shape.h"
+#include "world/vec.h"
+
+class particle {
+public:
+  vec3 position; // GL space: x, height, z (= -ground y)
+  vec3 velocity; // units per update
+  float color[4] = {0, 0, 0, 0};
+  float life = 0.0f;
+  float decay = 0.0f;
+  bool active = false; // false asks the owning list to destroy it
+
+  virtual void update() = 0;
+  virtual void draw() = 0;
+  virtual ~particle();
+
+protected:
+  particle() = default;
+};
+
+// Nobody owns it: it can hurt everyone, the hero included.
+const uint16_t kNoOwner = 65535;
+
+class source : public particle {
+public:
+  shape hitShape;
+  uint16_t owner = 0;
+  int effectKind = 0;
+  int damage = 0;
+
+protected:
+  source() = default;
+};

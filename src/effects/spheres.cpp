@@ -1,0 +1,3 @@
+#include "effects/spheres.h"
+void drawSolidSphere(double, int, int) {}
+void drawWireSphere(double, int, int) {}

@@ -1,0 +1,5 @@
+#include "render/environment.h"
+void buildSpriteImage() {}
+unsigned int makeSpriteTexture() { return 0; }
+void buildSpriteList() {}
+void buildSceneryLists() {}

@@ -1,0 +1,16 @@
+// Start-up GL resources reused every frame: the particle sprite texture and
+// display lists 1 (sprite) to 6 (scenery models).
+#pragma once
+
+const unsigned int spriteList = 1;
+const unsigned int palmTreeList = 2;
+const unsigned int hutList = 3;
+const unsigned int rockAList = 4;
+const unsigned int rockBList = 5;
+const unsigned int vegList = 6;
+
+void buildSpriteImage();
+// Also switches blending on for the whole run.
+unsigned int makeSpriteTexture();
+void buildSpriteList();
+void buildSceneryLists();

@@ -1,0 +1,10 @@
+// Start-up: the one-time set-up of main, and the reshape callback.
+#pragma once
+
+// Everything main does; never returns while the game runs.
+int atollMain(int argc, char **argv);
+void reshape(int width, int height);
+// The texture loads of start-up (crate, sprite, ground ... choose screen).
+void loadStartupTextures();
+// The OBJ and MTL loads of start-up.
+void loadStartupModels();

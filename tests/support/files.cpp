@@ -1,0 +1,100 @@
+#include "files.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+TempDir::TempDir() {
+  std::string tmpl = "/tmp/atoll-test-XXXXXX";
+  char *p = mkdtemp(&tmpl[0]);
+  path_ = p ? p : "/tmp";
+}
+
+TempDir::~TempDir() {
+  std::error_code ec;
+  if (path_ != "/tmp")
+    fs::remove_all(path_, ec);
+}
+
+std::string TempDir::write(const std::string &rel,
+                           const std::string &bytes) const {
+  fs::path full = fs::path(path_) / rel;
+  fs::create_directories(full.parent_path());
+  std::ofstream out(full, std::ios::binary);
+  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return full.string();
+}
+
+ChangeDir::ChangeDir(const std::string &dir) {
+  old_ = fs::current_path().string();
+  fs::current_path(dir);
+}
+
+ChangeDir::~ChangeDir() {
+  std::error_code ec;
+  fs::current_path(old_, ec);
+}
+
+std::string readFile(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+ProcessResult runProcess(const std::vector<std::string> &argv,
+                         const std::string &cwd,
+                         const std::map<std::string, std::string> &env,
+                         int timeoutSeconds) {
+  ProcessResult r;
+  TempDir io;
+  std::string outPath = io.path() + "/out", errPath = io.path() + "/err";
+  pid_t pid = fork();
+  if (pid == 0) {
+    int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int n = open("/dev/null", O_RDONLY);
+    dup2(n, 0);
+    dup2(o, 1);
+    dup2(e, 2);
+    if (chdir(cwd.c_str()) != 0)
+      _exit(126);
+    for (const auto &kv : env)
+      setenv(kv.first.c_str(), kv.second.c_str(), 1);
+    std::vector<char *> args;
+    for (const auto &a : argv)
+      args.push_back(const_cast<char *>(a.c_str()));
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  for (int waited = 0;; waited += 50) {
+    pid_t w = waitpid(pid, &status, WNOHANG);
+    if (w == pid)
+      break;
+    if (waited >= timeoutSeconds * 1000) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.timedOut = true;
+      break;
+    }
+    usleep(50 * 1000);
+  }
+  if (WIFEXITED(status))
+    r.status = WEXITSTATUS(status);
+  else if (WIFSIGNALED(status))
+    r.signal = WTERMSIG(status);
+  r.out = readFile(outPath);
+  r.err = readFile(errPath);
+  return r;
+}

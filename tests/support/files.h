@@ -1,0 +1,45 @@
+// Temporary folders, small fixture files and child processes for tests.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+// A fresh empty folder under /tmp, removed with everything in it on destruction.
+class TempDir {
+public:
+  TempDir();
+  ~TempDir();
+  const std::string &path() const { return path_; }
+  // Writes `bytes` to path()/rel, creating the sub-folders it names.
+  std::string write(const std::string &rel, const std::string &bytes) const;
+
+private:
+  std::string path_;
+};
+
+// Makes the current working directory `dir` for the lifetime of the object.
+class ChangeDir {
+public:
+  explicit ChangeDir(const std::string &dir);
+  ~ChangeDir();
+
+private:
+  std::string old_;
+};
+
+struct ProcessResult {
+  int status = -1;     // exit status as a shell sees it (0..255), -1 if killed
+  int signal = 0;      // the signal that ended it, 0 if it exited
+  std::string out;     // standard output
+  std::string err;     // standard error
+  bool timedOut = false;
+};
+
+// Runs argv[0] with the arguments in `cwd`, with `env` added to the current
+// environment, and waits at most `timeoutSeconds` (then it is killed).
+ProcessResult runProcess(const std::vector<std::string> &argv,
+                         const std::string &cwd,
+                         const std::map<std::string, std::string> &env = {},
+                         int timeoutSeconds = 60);
+
+std::string readFile(const std::string &path);

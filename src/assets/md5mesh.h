@@ -2,7 +2,10 @@
 // operations shared with the animation code. All floats are single precision;
 // a quaternion is x, y, z, w.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 
 struct md5Joint {
   char name[64];   // as read, quotes included
@@ -42,9 +45,13 @@ class animModel;
 // Reads an md5mesh file into the model's baseSkeleton, meshes, numJoints,
 // numMeshes, maxVerts and maxTris. 1 on success, 0 on failure (messages on
 // the error stream; nothing the failed load allocated is left behind).
+// Every index a successful load hands to skinMesh has been checked against
+// the table it names.
 int loadMeshFile(const char *path, animModel *model);
-// Fills the model's indexArray, vertexArray and normalArray for one mesh.
+// Fills the model's indexArray, vertexArray and normalArray (one unit normal
+// per vertex) for one mesh posed by `skeleton` (model->numJoints joints).
 void skinMesh(animModel *model, const md5Mesh *mesh, const md5Joint *skeleton);
+// Unit normal of the triangle a, b, c; (0, 0, 0) for a triangle without area.
 void faceNormal(const float a[3], const float b[3], const float c[3],
                 float out[3]);
 void releaseMeshes(animModel *model);
@@ -54,3 +61,45 @@ void quatNormalize(float q[4]);
 void quatMultiply(const float a[4], const float b[4], float out[4]);
 void quatMultiplyVector(const float q[4], const float v[3], float out[4]);
 void rotateByQuat(const float q[4], const float v[3], float out[3]);
+
+// Line reading shared by the mesh and animation readers. A file may only make
+// the reader allocate a bounded amount of memory, so a few bytes declaring
+// huge counts are refused instead of exhausting the machine.
+struct md5Reader {
+  static const size_t kMaxBytes = size_t(1) << 27;
+
+  std::FILE *file;
+  const char *path;
+  size_t budget = kMaxBytes;
+  char line[512];
+
+  explicit md5Reader(const char *filePath);
+  ~md5Reader();
+  md5Reader(const md5Reader &) = delete;
+  md5Reader &operator=(const md5Reader &) = delete;
+
+  // Reads the next line, at most 511 characters; the rest of a longer line
+  // is skipped. False at the end of the file.
+  bool next();
+  // True when the line, after its indentation, begins with `word`.
+  bool startsBlock(const char *word) const;
+  // Matches " <keyword> %d". 0: no match; 1: a count of 0 or more in *value;
+  // -1: a negative count, refused with a message.
+  int count(const char *keyword, int32_t *value);
+  // Prints "Error: <message> in "<path>"" on the error stream; returns false.
+  bool fail(const char *format, ...)
+      __attribute__((format(printf, 2, 3)));
+  // Zero-filled room for `n` elements (nullptr for 0), charged to the budget.
+  template <class T> bool alloc(T *&out, int32_t n) {
+    out = nullptr;
+    if (n <= 0)
+      return true;
+    size_t bytes = size_t(n) * sizeof(T);
+    if (bytes > budget)
+      return fail("the declared counts need more than %zu MB",
+                  kMaxBytes >> 20);
+    budget -= bytes;
+    out = static_cast<T *>(std::calloc(size_t(n), sizeof(T)));
+    return out ? true : fail("out of memory");
+  }
+};

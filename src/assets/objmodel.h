@@ -1,7 +1,7 @@
 // Wavefront OBJ models and MTL material tables: a strict two-pass, line based
 // reader, and immediate-mode drawing (mostly captured in display lists).
 #pragma once
-#include <GL/gl.h>
+#include <GL/glew.h> // before any other GL header
 #include <cstdint>
 
 struct objFace {
@@ -49,10 +49,17 @@ extern int objHasMtl;
 // Start-up entry: sets the clear colour, smooth shading and light 0, then
 // loads; ends the process with status 1 when the load fails.
 void loadObjOrExit(const char *path, objMesh *mesh);
-// 1 on success, 0 on failure (nothing stays allocated).
+// 1 on success, 0 on failure (nothing stays allocated, the record is all
+// zero). Every face index of a loaded mesh lies inside its array; a face that
+// points outside, or a line longer than the reader's buffer, fails the load.
 int loadObjFile(const char *path, objMesh *mesh);
-// Non-zero after reading the whole file, 0 when it cannot be opened.
+// Non-zero after reading the whole file, 0 when it cannot be opened. Entries
+// start with GL's own material defaults (opaque) and an empty name; keys
+// before the first newmtl line are ignored, over-long lines skipped.
 int loadMtlFile(const char *path, mtlLibrary *library, int capacity);
+// Frees the material array and sets the capacity to 0. A null library is
+// ignored.
+void mtlRelease(mtlLibrary *library);
 void drawObj(const objMesh *mesh);
 void drawObjLit(const objMesh *mesh, const mtlLibrary *library);
 void objRelease(objMesh *mesh);

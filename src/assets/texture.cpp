@@ -1,3 +1,158 @@
 #include "assets/texture.h"
-unsigned int loadTexture(const char *, int) { return 0; }
-unsigned int loadSafetyTexture(int) { return 0; }
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+const char *const safetyPath = "textures/oops.bmp";
+const long fileHeaderSize = 14;
+const long infoHeaderSize = 40;
+
+int32_t readInt32(const unsigned char *p) {
+  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
+                              static_cast<uint32_t>(p[1]) << 8 |
+                              static_cast<uint32_t>(p[2]) << 16 |
+                              static_cast<uint32_t>(p[3]) << 24);
+}
+
+// The bytes left in `file` after the current position, or -1 if unknown.
+long bytesLeft(FILE *file) {
+  long here = std::ftell(file);
+  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+    return -1;
+  long end = std::ftell(file);
+  if (end < 0 || std::fseek(file, here, SEEK_SET) != 0)
+    return -1;
+  return end - here;
+}
+
+bmpResult readOpenBmp(FILE *file, bmpImage *image, std::ostream &log) {
+  unsigned char info[infoHeaderSize];
+  if (std::fseek(file, fileHeaderSize, SEEK_SET) != 0 ||
+      std::fread(info, sizeof info, 1, file) != 1)
+    return bmpShortRead;
+  image->width = readInt32(info + 4);
+  image->height = readInt32(info + 8);
+  image->bitCount = static_cast<uint16_t>(info[14] | info[15] << 8);
+  log << "biWidth: " << image->width << "\n";
+  log << "biHeight: " << image->height << "\n";
+  log << "biBitCount: " << image->bitCount << "\n";
+  if (image->bitCount != 24)
+    return bmpNot24Bit;
+
+  // The block size is the signed 32-bit product: anything that does not fit
+  // (or a side that is not positive) is no image we can hand to GL.
+  int64_t size = static_cast<int64_t>(image->width) * image->height * 3;
+  if (image->width <= 0 || image->height <= 0 || size > INT32_MAX)
+    return bmpBadSize;
+  // A file too short for its block fails exactly as its read would; looking
+  // first spares allocating up to 2 GB for a few bytes of header.
+  long left = bytesLeft(file);
+  if (left < 0 || left < size)
+    return bmpShortRead;
+
+  auto *pixels = static_cast<unsigned char *>(std::malloc(size));
+  if (!pixels)
+    return bmpNoMemory;
+  if (std::fread(pixels, static_cast<size_t>(size), 1, file) != 1) {
+    std::free(pixels);
+    return bmpShortRead;
+  }
+  for (int64_t i = 0; i < size; i += 3) {
+    unsigned char blue = pixels[i];
+    pixels[i] = pixels[i + 2];
+    pixels[i + 2] = blue;
+  }
+  image->pixels = pixels;
+  return bmpLoaded;
+}
+
+unsigned int upload(const bmpImage &image, int repeat) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  if (repeat == 1) {
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameterf(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  }
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+  // The block holds packed rows. GL's default unpack alignment of 4 would
+  // make it read past the end of the block whenever width * 3 is not a
+  // multiple of 4, so the rows are described as packed for this upload.
+  glPushClientAttrib(GL_CLIENT_PIXEL_STORE_BIT);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
+  glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB,
+                    GL_UNSIGNED_BYTE, image.pixels);
+  glPopClientAttrib();
+  return name;
+}
+
+[[noreturn]] void fail(const char *message, int status) {
+  std::cerr << message;
+  std::exit(status);
+}
+
+// Both loaders: the safety texture ends the process where a normal texture
+// falls back to it.
+unsigned int load(const char *path, int repeat, bool safety) {
+  std::cerr << (safety ? "Loading safety texture '" : "Loading texture '")
+            << path << "'...\n";
+  bmpImage image;
+  switch (readBmp(path, &image, std::cerr)) {
+  case bmpLoaded:
+    break;
+  case bmpMissing:
+    std::cerr << "ERROR: file does not exist.\n";
+    if (safety)
+      std::exit(-2);
+    return loadSafetyTexture(repeat);
+  case bmpNot24Bit:
+    std::cerr << "ERROR: Bpp is not 24.\n";
+    if (safety)
+      std::exit(-3);
+    return loadSafetyTexture(repeat);
+  case bmpBadSize:
+    std::cerr << "ERROR: bad image size.\n";
+    if (safety)
+      std::exit(-5);
+    return loadSafetyTexture(repeat);
+  case bmpNoMemory:
+    fail("ERROR: malloc failed.", -4);
+  case bmpShortRead:
+    fail("ERROR: can not read texture.", -5);
+  }
+  unsigned int name = upload(image, repeat);
+  std::free(image.pixels);
+  return name;
+}
+
+} // namespace
+
+bmpResult readBmp(const char *path, bmpImage *image, std::ostream &log) {
+  *image = bmpImage();
+  FILE *file = std::fopen(path, "rb");
+  if (!file)
+    return bmpMissing;
+  bmpResult result = readOpenBmp(file, image, log);
+  std::fclose(file);
+  return result;
+}
+
+unsigned int loadTexture(const char *path, int repeat) {
+  return load(path, repeat, false);
+}
+
+unsigned int loadSafetyTexture(int repeat) {
+  return load(safetyPath, repeat, true);
+}

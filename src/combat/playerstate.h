@@ -6,16 +6,18 @@
 #include "assets/animstate.h"
 #include "world/colliobj.h"
 
+class animModel;
+
 class playerstate : public colliobj {
 public:
   uint32_t simTime = 0; // game time up to which it has been stepped
   uint8_t energy = 0;   // 0..200
   uint8_t abilities[5] = {0, 0, 0, 0, 0};
   uint8_t reserved = 0;
-  vec2 motion;          // x = heading (radians), y = speed (units per ms)
+  vec2 motion; // x = heading (radians), y = speed (units per ms)
   uint8_t actionState = 0;
   uint16_t kills = 0;
-  shape reach;          // small circle ahead: blocking and contact tests
+  shape reach; // small circle ahead: blocking and contact tests
   animState idleAnim;
   animState walkAnim;
   animState attackAnim;
@@ -37,6 +39,16 @@ public:
   vec2 getPosition() const { return position; }
   vec2 getMotion() const { return motion; }
   bool outOfBounds() const;
+
+protected:
+  // The position after one 1 ms step at the current heading and speed.
+  vec2 stepped() const;
+  // Draws `model` (when there is one) at the character's ground position
+  // raised by `height`, turned to its heading, posed by the walk state while
+  // it moves and by the idle state otherwise.
+  void drawModel(animModel *model, double height) const;
+  // Advances `state` by one game tick with `model`'s animation `slot`.
+  static void advance(animModel *model, int slot, animState &state);
 };
 
 // Speeds at or below this do not move a character.

@@ -25,6 +25,7 @@ public:
 
 protected:
   particle() = default;
+  void setColor(float r, float g, float b, float a);
 };
 
 // Nobody owns it: it can hurt everyone, the hero included.
@@ -39,4 +40,18 @@ public:
 
 protected:
   source() = default;
+};
+
+// Random angles are whole degrees; this is the conversion the effects use.
+const double kDegToRad = 0.01745329;
+
+// The direction of a spherical burst: draws theta = rand() % 360 and then
+// phi = rand() % phiRange, in that order. Effects with a random speed draw it
+// after constructing this.
+struct burstDirection {
+  double theta, phi; // radians
+
+  explicit burstDirection(int phiRange);
+  // v (sin theta cos phi, sin phi, cos theta cos phi)
+  vec3 times(double v) const;
 };

@@ -4,8 +4,17 @@
 #include "shell/globals.h"
 #include "world/vec.h"
 
+// GLUT display callback: updateFrameRate, then the game scene (and a swap) or
+// the menu screen (which swaps and asks for the next redisplay itself).
 void display();
 void drawEnemies();
+// True when p lies outside the drawing window around the hero.
 bool isCulled(vec2 p);
 void applyMaterial(const surfaceMaterial &m);
 void drawGround();
+
+// The pieces of display, so that a frame can be drawn without a swap and read
+// back from the back buffer.
+void updateFrameRate();
+// The whole game frame (overlay first, then the scene), without the swap.
+void drawGameScene();

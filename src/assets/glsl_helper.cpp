@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 
 char *readTextFile(const char *path) {
   if (!path)
@@ -9,6 +10,13 @@ char *readTextFile(const char *path) {
   FILE *file = std::fopen(path, "r");
   if (!file)
     return nullptr;
+  // Only a regular file has a length to seek to (a folder opens too, and
+  // reports a meaningless one).
+  struct stat info;
+  if (fstat(fileno(file), &info) != 0 || !S_ISREG(info.st_mode)) {
+    std::fclose(file);
+    return nullptr;
+  }
   char *text = nullptr;
   long length = -1;
   if (std::fseek(file, 0, SEEK_END) == 0)
@@ -21,10 +29,6 @@ char *readTextFile(const char *path) {
       // returns dropped), so the end goes after what was actually read.
       size_t got = std::fread(text, 1, static_cast<size_t>(length), file);
       text[got] = '\0';
-      if (got == 0) { // not readable after all (a directory, for one)
-        std::free(text);
-        text = nullptr;
-      }
     }
   }
   std::fclose(file);

@@ -49,7 +49,8 @@ class animModel;
 // the table it names.
 int loadMeshFile(const char *path, animModel *model);
 // Fills the model's indexArray, vertexArray and normalArray (one unit normal
-// per vertex) for one mesh posed by `skeleton` (model->numJoints joints).
+// per vertex) for one mesh posed by `skeleton` (model->numJoints joints),
+// with model->jointMatrices as scratch. Allocates nothing.
 void skinMesh(animModel *model, const md5Mesh *mesh, const md5Joint *skeleton);
 // Unit normal of the triangle a, b, c; (0, 0, 0) for a triangle without area.
 void faceNormal(const float a[3], const float b[3], const float c[3],
@@ -66,7 +67,7 @@ void rotateByQuat(const float q[4], const float v[3], float out[3]);
 // the reader allocate a bounded amount of memory, so a few bytes declaring
 // huge counts are refused instead of exhausting the machine.
 struct md5Reader {
-  static const size_t kMaxBytes = size_t(1) << 27;
+  static const size_t kMaxBytes = size_t(1) << 26; // 64 MB
 
   std::FILE *file;
   const char *path;
@@ -87,8 +88,23 @@ struct md5Reader {
   // -1: a negative count, refused with a message.
   int count(const char *keyword, int32_t *value);
   // Prints "Error: <message> in "<path>"" on the error stream; returns false.
-  bool fail(const char *format, ...)
-      __attribute__((format(printf, 2, 3)));
+  bool fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  // A count line that sizes `table`: 0 when the line is not " <keyword> %d",
+  // 1 once the table is allocated, -1 after a message (a negative count, a
+  // count given twice, or too much memory).
+  template <class T>
+  int sizeTable(const char *keyword, int32_t *countOut, T *&table) {
+    int32_t n = 0;
+    int r = count(keyword, &n);
+    if (r <= 0)
+      return r;
+    if (table) {
+      fail("%s given twice", keyword);
+      return -1;
+    }
+    *countOut = n;
+    return alloc(table, n) ? 1 : -1;
+  }
   // Zero-filled room for `n` elements (nullptr for 0), charged to the budget.
   template <class T> bool alloc(T *&out, int32_t n) {
     out = nullptr;
@@ -96,8 +112,7 @@ struct md5Reader {
       return true;
     size_t bytes = size_t(n) * sizeof(T);
     if (bytes > budget)
-      return fail("the declared counts need more than %zu MB",
-                  kMaxBytes >> 20);
+      return fail("the declared counts need more than %zu MB", kMaxBytes >> 20);
     budget -= bytes;
     out = static_cast<T *>(std::calloc(size_t(n), sizeof(T)));
     return out ? true : fail("out of memory");

@@ -1,14 +1,16 @@
 // Wavefront OBJ models and MTL material tables: a strict two-pass, line based
 // reader, and immediate-mode drawing (mostly captured in display lists).
 #pragma once
-#include <GL/glew.h> // before any other GL header
 #include <cstdint>
 
 struct objFace {
-  GLenum type;           // GL_TRIANGLES, GL_QUADS or GL_POLYGON
+  // GL_TRIANGLES, GL_QUADS or GL_POLYGON. GLenum is unsigned int; spelled
+  // out so that this header (and globals.h) pulls in no GL header, whose
+  // order against glew.h would then matter to every includer.
+  unsigned int type;
   int32_t numElems;
-  char material[104];    // from the usemtl line just before the face
-  int32_t *vertIndices;  // 0-based
+  char material[104];   // from the usemtl line just before the face
+  int32_t *vertIndices; // 0-based
   int32_t *texIndices;
   int32_t *normIndices;
 };

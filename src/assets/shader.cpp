@@ -81,7 +81,8 @@ void initGlewAndShaders() {
   char *fragmentSource = readTextFile(fragmentPath);
   char *vertexSource = readTextFile(vertexPath);
   if (!fragmentSource)
-    std::printf("Error: shader file \"%s\" is missing or empty\n", fragmentPath);
+    std::printf("Error: shader file \"%s\" is missing or empty\n",
+                fragmentPath);
   if (!vertexSource)
     std::printf("Error: shader file \"%s\" is missing or empty\n", vertexPath);
   if (!vertexSource || !fragmentSource ||

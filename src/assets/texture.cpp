@@ -15,10 +15,9 @@ const long fileHeaderSize = 14;
 const long infoHeaderSize = 40;
 
 int32_t readInt32(const unsigned char *p) {
-  return static_cast<int32_t>(static_cast<uint32_t>(p[0]) |
-                              static_cast<uint32_t>(p[1]) << 8 |
-                              static_cast<uint32_t>(p[2]) << 16 |
-                              static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<int32_t>(
+      static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+      static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
 // The bytes left in `file` after the current position, or -1 if unknown.
@@ -48,9 +47,12 @@ bmpResult readOpenBmp(FILE *file, bmpImage *image, std::ostream &log) {
 
   // The block size is the signed 32-bit product: anything that does not fit
   // (or a side that is not positive) is no image we can hand to GL.
-  int64_t size = static_cast<int64_t>(image->width) * image->height * 3;
-  if (image->width <= 0 || image->height <= 0 || size > INT32_MAX)
+  if (image->width <= 0 || image->height <= 0)
     return bmpBadSize;
+  int64_t count = static_cast<int64_t>(image->width) * image->height;
+  if (count > INT32_MAX / 3)
+    return bmpBadSize;
+  int64_t size = count * 3;
   // A file too short for its block fails exactly as its read would; looking
   // first spares allocating up to 2 GB for a few bytes of header.
   long left = bytesLeft(file);

@@ -13,10 +13,7 @@
 #include "world/world.h"
 
 namespace {
-const size_t kMaxShots = 100;
-const double kShotSpeed = 0.6;      // per tick
-const double kFireballSpeed = 0.3;  // per tick
-const double kProjectileStart = 0.6; // ahead of the hero
+const double kFireballSpeed = 0.3; // per tick
 const int kSmiteMotes = 400;
 
 void addAttack(const char *icon, uint32_t cost, uint32_t cooldown,
@@ -67,11 +64,10 @@ bool fireballAction(int, int) {
   playSound(fireballSound);
   playerstate *hero = gWorld->hero;
   double h = hero->motion.x;
-  vec2 start = hero->pointAhead(kProjectileStart);
-  gWorld->fireballs.push_back(new fireball_s(start.x, start.y,
-                                             -std::sin(h) * kFireballSpeed,
-                                             -std::cos(h) * kFireballSpeed,
-                                             hero->id));
+  vec2 start = hero->pointAhead(kReachAhead);
+  gWorld->fireballs.push_back(
+      new fireball_s(start.x, start.y, -std::sin(h) * kFireballSpeed,
+                     -std::cos(h) * kFireballSpeed, hero->id));
   return true;
 }
 
@@ -80,7 +76,7 @@ bool rapidAction(int, int) {
   if (gWorld->shots.size() >= kMaxShots)
     return false;
   playerstate *hero = gWorld->hero;
-  addShot(hero->pointAhead(kProjectileStart), hero->motion.x);
+  addShot(hero->pointAhead(kReachAhead), hero->motion.x);
   return true;
 }
 
@@ -89,7 +85,7 @@ bool spreadAction(int, int) {
   if (gWorld->shots.size() >= kMaxShots)
     return false;
   playerstate *hero = gWorld->hero;
-  vec2 start = hero->pointAhead(kProjectileStart);
+  vec2 start = hero->pointAhead(kReachAhead);
   for (double o = -0.3; o < 0.4; o += 0.1)
     addShot(start, hero->motion.x + o);
   return true;

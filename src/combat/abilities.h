@@ -1,6 +1,13 @@
 // The six attacks: table, sounds and actions.
 #pragma once
+#include <cstddef>
+
 #include "world/vec.h"
+
+// Shots in flight (the hero's and the enemies') beyond which no new shot is
+// made, and the speed of every shot, per tick.
+const size_t kMaxShots = 100;
+const double kShotSpeed = 0.6;
 
 // Appends the six attacks to gWorld->attacks (icons loaded, actions set) and
 // loads the four ability sounds. Needs the GL context.

@@ -1,10 +1,11 @@
 #include "combat/enemyai.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "combat/abilities.h"
 #include "effects/beam.h"
 #include "effects/projectiles.h"
 #include "shell/globals.h"
@@ -23,12 +24,8 @@ const double kSidestepTurn = 1.57;
 const double kRetreatTurn = 3.1415;
 const double kShotCooldown = 5.0;
 const double kBodyRadius = 0.5;
-const double kReachAhead = 0.6;
-const double kReachRadius = 0.1;
 const unsigned kFarStepRate = 6;
 const double kModelHeight = 0.6;
-const size_t kMaxShots = 100;
-const double kShotSpeed = 0.6;
 const int kLineWindow = 6; // cells searched around the enemy for obstacles
 
 // -1.0 to 0.8 radians in steps of 0.2.
@@ -47,8 +44,7 @@ void stepEnemy(playerstate &e, unsigned int time, bool far) {
   while (e.simTime < time) {
     if (!far || e.simTime % kFarStepRate == 0) {
       if (e.motion.y > kSpeedEpsilon) {
-        e.setPosition(vec2(e.position.x - std::sin(e.motion.x) * e.motion.y,
-                           e.position.y + std::cos(e.motion.x) * e.motion.y));
+        e.setPosition(e.stepped());
         if (e.outOfBounds())
           e.setMotion(vec2(e.motion.x + kBounceTurn, e.motion.y));
       }
@@ -169,10 +165,9 @@ bool rangedAI::lineOfAttackClear() {
   lineOfAtt probe(position, gWorld->hero->position, id);
   const int cx = static_cast<int>(position.x + 50);
   const int cy = static_cast<int>(-position.y + 50);
-  gWorld->hitArea(&probe, std::max(cx - kLineWindow, 0),
-                  std::min(cx + kLineWindow, 100),
-                  std::max(cy - kLineWindow, 0),
-                  std::min(cy + kLineWindow, 100));
+  gWorld->hitArea(
+      &probe, std::max(cx - kLineWindow, 0), std::min(cx + kLineWindow, 100),
+      std::max(cy - kLineWindow, 0), std::min(cy + kLineWindow, 100));
   // For the probe, `active` means that something stood in the way.
   return !probe.active;
 }

@@ -1,6 +1,6 @@
 #include "combat/playerstate.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 #include <cmath>
 #include <cstdio>
 
@@ -11,17 +11,15 @@
 
 namespace {
 const double kHeroRadius = 1.0;
-const double kReachRadius = 0.1;
-const double kReachAtStart = 0.6; // reach distance set by the constructors
-const double kHeroReach = 0.3;    // reach distance kept by the hero's update
-const double kTickMs = 30.0;      // animation time per game tick
+const double kHeroReach = 0.3; // reach distance kept by the hero's update
+const double kTickMs = 30.0;   // animation time per game tick
 const double kHalfSquare = 50.0;
 } // namespace
 
 playerstate::playerstate(int time) {
   simTime = static_cast<uint32_t>(time);
   bounds = shape(vec2(position.x, -position.y), kHeroRadius, 1);
-  reach = shape(pointAhead(kReachAtStart), kReachRadius, 1);
+  reach = shape(pointAhead(kReachAhead), kReachRadius, 1);
 }
 
 playerstate::playerstate(int time, const int chosen[5]) : playerstate(time) {

@@ -39,10 +39,10 @@ public:
   vec2 getPosition() const { return position; }
   vec2 getMotion() const { return motion; }
   bool outOfBounds() const;
-
-protected:
   // The position after one 1 ms step at the current heading and speed.
   vec2 stepped() const;
+
+protected:
   // Draws `model` (when there is one) at the character's ground position
   // raised by `height`, turned to its heading, posed by the walk state while
   // it moves and by the idle state otherwise.
@@ -53,3 +53,7 @@ protected:
 
 // Speeds at or below this do not move a character.
 const double kSpeedEpsilon = 2.220446049250313e-16;
+// The reach circle: its radius, and its distance ahead as the constructors
+// and the enemies keep it.
+const double kReachRadius = 0.1;
+const double kReachAhead = 0.6;

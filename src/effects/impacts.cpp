@@ -15,7 +15,7 @@ const float kFlameSpeed = 0.4f;
 const float kSandSpeed = 0.6f;
 const double kBlastRadius = 4.0;
 
-// Lighting off around a small unlit sphere.
+// A sphere drawn with lighting off; lighting is switched back on after it.
 void unlitSphere(double radius, int slices, int stacks) {
   glDisable(GL_LIGHTING);
   drawSolidSphere(radius, slices, stacks);

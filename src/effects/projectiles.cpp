@@ -14,6 +14,7 @@ namespace {
 const int kHoverUpdates = 8;     // a fireball moves once its age passes 7
 const int kHarmlessUpdates = 10; // and collides once its age passes 9
 const int kFireballLifetime = 50;
+const int kFullSizeAge = 15;        // the ball stops growing at radius 0.15
 const int kSparkGrowthUpdates = 14; // sparks spread wider for this many updates
 const int kSparkTrailAge = 15;      // from this age sparks trail the fireball
 const double kEnemyShotSpeed = 0.6;
@@ -64,7 +65,7 @@ void fireball_s::draw() {
   glColor4fv(color);
   glPushMatrix();
   glTranslated(position.x, 0.1, position.z);
-  drawSolidSphere(std::min(age, 15) / 100.0, 10, 10);
+  drawSolidSphere(std::min(age, kFullSizeAge) / 100.0, 10, 10);
   glPopMatrix();
   for (fireball_p *s : sparks)
     s->draw();

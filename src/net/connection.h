@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-struct gamestate_t;
+class gamestate_t;
 
 class gException : public std::exception {
 public:
@@ -39,7 +39,7 @@ protected:
   wsaData_t wsaData;
 };
 
-class client : public connection {
+class client final : public connection {
 public:
   int sock = -1;     // -1 when none
   int connected = 0; // 1 while a connection is open
@@ -70,7 +70,7 @@ struct cInfo {
   int connected; // 1 while open, 0 once closed (removed at the next broadcast)
 };
 
-class server : public connection {
+class server final : public connection {
 public:
   // The read set of select holds 64 sockets on the platform this protocol
   // was made for: the listening socket and 63 clients. A client beyond that
@@ -79,8 +79,8 @@ public:
   // Each poll reads at most this many bytes from one client.
   static constexpr size_t receiveSize = 1024;
 
-  int sock = -1;              // listening socket, -1 when none
-  std::vector<cInfo> clients; // in order of acceptance
+  int sock = -1;               // listening socket, -1 when none
+  std::vector<cInfo> clients;  // in order of acceptance
   gamestate_t *game = nullptr; // served state; not owned, may be null
   int listening = 0;
 

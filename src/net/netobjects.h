@@ -43,16 +43,16 @@ protected:
 };
 
 // The networked counterpart of a character.
-class playerstate_t : public netobj {
+class playerstate_t final : public netobj {
 public:
-  uint32_t simTime;        // ms up to which the player has been stepped
+  uint32_t simTime; // ms up to which the player has been stepped
   uint8_t energy = 0;
   uint8_t abilities[5] = {0, 0, 0, 0, 0};
   uint8_t reserved = 0;
-  vec2 motion;             // x = heading (radians), y = speed (units per ms)
+  vec2 motion; // x = heading (radians), y = speed (units per ms)
   uint8_t actionState = 0;
   uint16_t kills = 0;
-  shape reach;             // small circle ahead of the player
+  shape reach; // small circle ahead of the player
   std::vector<gDelta_data> deltas;
 
   explicit playerstate_t(uint32_t time);
@@ -61,7 +61,9 @@ public:
 
   // Steps the position in 1 ms steps up to `time`, then rebuilds the shapes.
   void advanceTo(uint32_t time);
-  void setMotion(double heading, double speed) { motion = vec2(heading, speed); }
+  void setMotion(double heading, double speed) {
+    motion = vec2(heading, speed);
+  }
   void setMotion(vec2 m) { motion = m; }
 
   int netOp1(int32_t, int32_t) override { return 0; }
@@ -70,12 +72,12 @@ public:
   int kind() const override { return 2; } // a character
 };
 
-class gamestate_t : public netobj {
+class gamestate_t final : public netobj {
 public:
   static constexpr size_t maxMapName = 50;
 
   uint32_t simTime;
-  uint8_t state = 0; // 99 when construction failed
+  uint8_t state = 0; // a failed construction throws instead
   char mapName[maxMapName + 1] = {};
   std::vector<playerstate_t> players;
   std::vector<gDelta_data> deltas; // waiting to be broadcast, oldest first
@@ -90,7 +92,7 @@ public:
 };
 
 enum packetKind : uint8_t {
-  errorReply = 1, // server to client, 24 bytes
+  errorReply = 1,  // server to client, 24 bytes
   deltaBatch = 21, // server to all, 12 + 16 * count bytes
   playerMove = 50, // client to server, 36 bytes
 };

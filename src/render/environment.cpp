@@ -1,6 +1,6 @@
 #include "render/environment.h"
 
-#include <GL/gl.h>
+#include <GL/glew.h>
 
 #include "assets/objmodel.h"
 #include "shell/globals.h"

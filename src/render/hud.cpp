@@ -1,6 +1,8 @@
 #include "render/hud.h"
 
+// GLEW before any other GL header.
 #include <GL/glew.h>
+
 #include <GL/freeglut.h>
 #include <SDL/SDL_mixer.h>
 #include <cmath>
@@ -19,6 +21,14 @@ unsigned int attackIcon(int i) {
       static_cast<size_t>(i) >= gWorld->attacks.size())
     return 0;
   return gWorld->attacks[static_cast<size_t>(i)].texture;
+}
+
+// Runs `draw` with the origin moved to (x, y, z) in overlay pixels.
+template <typename F> void at(double x, double y, double z, F draw) {
+  glPushMatrix();
+  glTranslated(x, y, z);
+  draw();
+  glPopMatrix();
 }
 
 // A white textured quad centred on the origin, half-sizes hx across and hy
@@ -71,6 +81,7 @@ void drawChoiceScreen() {
   // Cleared as well: after a swap the back buffer's contents are undefined,
   // and the picture does not cover the window's border.
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glMatrixMode(GL_MODELVIEW);
   glPushMatrix();
   menuQuad(chooseScreenTexture);
   glPopMatrix();
@@ -182,18 +193,6 @@ void drawDisc() {
   glEnd();
 }
 
-namespace {
-
-// Runs `draw` with the origin moved to (x, y, z) in overlay pixels.
-template <typename F> void at(double x, double y, double z, F draw) {
-  glPushMatrix();
-  glTranslated(x, y, z);
-  draw();
-  glPopMatrix();
-}
-
-} // namespace
-
 void drawHud() {
   const playerstate *hero = gWorld->hero;
   const double W = gWorld->width;
@@ -203,6 +202,10 @@ void drawHud() {
   beginOverlay();
   glPushMatrix();
   glDisable(GL_LIGHTING);
+  // Texturing too: whatever drew last may have left it on (the choice
+  // screen's icons do), and it would tint the key hints and the disc with
+  // the texture still bound.
+  glDisable(GL_TEXTURE_2D);
 
   if (hero->health == 0) {
     glColor3f(1, 0, 0);

@@ -22,7 +22,7 @@ void drawText(float x, float y, void *font, const char *text);
 void beginOverlay();
 void endOverlay();
 // Quads centred on the current origin in the plane z = 0.
-void drawAbilityIcon(unsigned int texture); // 50 x 50
+void drawAbilityIcon(unsigned int texture);  // 50 x 50
 void drawAbilityPanel(unsigned int texture); // 80 x 360
 void drawBarPanel(unsigned int texture);     // 100 x 240
 void drawClickIcon();                        // 80 x 80, attack 3's icon

@@ -1,6 +1,8 @@
+// GLEW must come before any other GL header, the scene header included.
+#include <GL/glew.h>
+
 #include "render/scene.h"
 
-#include <GL/glew.h>
 #include <GL/freeglut.h>
 
 #include "assets/glsl_helper.h"

@@ -24,3 +24,6 @@ struct gridcell {
 // Column or row of a plane coordinate: trunc(v) + 49 clamped to 0..99. Safe
 // for any double (NaN counts as 0, infinities and huge values clamp).
 int gridIndex(double v);
+
+// Takes `damage` from the victim's health, stopping at 0.
+void applyDamage(colliobj *victim, int damage);

@@ -1,6 +1,8 @@
 #include "world/shape.h"
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 const double kShortSegment = 0.5;
@@ -91,6 +93,25 @@ bool segmentRect(shape S, shape R) {
       return true;
   }
   return false;
+}
+
+bool segmentMeetsRect(shape S, shape R) {
+  // The start point P and direction u recovered from the coefficients, then
+  // the segment P + t u, 0 <= t <= len, clipped against both slabs of R.
+  const double ux = S.b, uz = -S.a;
+  const double px = -(S.a * S.c + S.b * S.d), pz = S.a * S.d - S.b * S.c;
+  double t0 = 0.0, t1 = segmentLength(S);
+  auto clip = [&t0, &t1](double p, double u, double lo, double hi) {
+    if (u == 0.0)
+      return lo <= p && p <= hi;
+    double ta = (lo - p) / u, tb = (hi - p) / u;
+    if (ta > tb)
+      std::swap(ta, tb);
+    t0 = std::max(t0, ta);
+    t1 = std::min(t1, tb);
+    return t0 <= t1;
+  };
+  return clip(px, ux, R.a, R.c) && clip(pz, uz, R.b, R.d);
 }
 
 bool segmentCircle(shape S, shape C) {

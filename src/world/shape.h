@@ -38,5 +38,10 @@ bool circleRect(shape C, shape R);
 bool rectRect(shape R1, shape R2);
 bool segmentRect(shape S, shape R);
 bool segmentCircle(shape S, shape C);
+// Whether any point of the segment lies in the closed rectangle. Unlike
+// segmentRect, which looks only at the rectangle's corners, this sees a
+// segment that lies wholly inside a large rectangle; the grid uses it to
+// decide which cells a segment can reach.
+bool segmentMeetsRect(shape S, shape R);
 // The only overlap test the rest of the game calls.
 bool intersects(shape A, shape B);

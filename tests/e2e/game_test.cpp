@@ -62,9 +62,10 @@ public:
       if (chdir(dataDir.c_str()) != 0)
         _exit(126);
       setenv("SDL_AUDIODRIVER", "dummy", 1);
-      // Unbuffered standard output, so lines show up as they are printed.
-      setenv("STDBUF", "", 1);
-      execl(ATOLL_BINARY, ATOLL_BINARY, static_cast<char *>(nullptr));
+      // Line-buffered standard output, so lines reach the log as they are
+      // printed rather than at exit.
+      execl("/usr/bin/stdbuf", "stdbuf", "-oL", ATOLL_BINARY,
+            static_cast<char *>(nullptr));
       _exit(127);
     }
   }

@@ -150,9 +150,10 @@ TEST_F(GameTickTest, ShotHitsMakeParticlesByKind) {
     for (particle *p : gWorld->particles)
       delete p;
     gWorld->particles.clear();
-    // A fresh target 2 units east of (20, 20), shot at from the west.
-    addScenery(c.obj, vec2(22, 20), id++);
-    rapidfire *shot = new rapidfire(20.0, -20.0, 0.6, 0.0, 0);
+    // A fresh target 2 units east of the shot, shot at from the west. Off
+    // the cell edges: a shot running exactly along one touches no cell.
+    addScenery(c.obj, vec2(22.25, 20.3), id++);
+    rapidfire *shot = new rapidfire(20.25, -20.3, 0.6, 0.0, 0);
     gWorld->shots.push_back(shot);
     for (int n = 0; n < 10 && !shot->spent; ++n)
       gameStep();
@@ -166,10 +167,10 @@ TEST_F(GameTickTest, ShotHitsMakeParticlesByKind) {
 
 TEST_F(GameTickTest, ShotHittingACharacterBleeds) {
   meleeAI *e = new meleeAI();
-  initCharacter(e, 10, 200, 0, vec2(-20, -20), vec2(0, 0));
+  initCharacter(e, 10, 200, 0, vec2(-20.25, -20.3), vec2(0, 0));
   enemyList.push_back(e);
   gameStep(); // registers the enemy where it stands
-  rapidfire *shot = new rapidfire(-22.0, 20.0, 0.6, 0.0, 0);
+  rapidfire *shot = new rapidfire(-22.25, 20.3, 0.6, 0.0, 0);
   gWorld->shots.push_back(shot);
   for (int n = 0; n < 10 && !shot->spent; ++n)
     gameStep();
@@ -181,8 +182,8 @@ TEST_F(GameTickTest, ShotHittingACharacterBleeds) {
 }
 
 TEST_F(GameTickTest, SpentShotIsNeverTestedAgainAndIsRemovedAfterItsBurst) {
-  objectstate *crate = addScenery(new goCrate(0), vec2(22, 20), 200);
-  rapidfire *shot = new rapidfire(20.0, -20.0, 0.6, 0.0, 0);
+  objectstate *crate = addScenery(new goCrate(0), vec2(22.25, 20.3), 200);
+  rapidfire *shot = new rapidfire(20.25, -20.3, 0.6, 0.0, 0);
   gWorld->shots.push_back(shot);
   for (int n = 0; n < 10 && !shot->spent; ++n)
     gameStep();

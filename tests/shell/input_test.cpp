@@ -4,15 +4,18 @@
 
 #include "combat/playerstate.h"
 #include "console.h"
+#include "gl_context.h"
 #include "shell/globals.h"
 #include "shell/input.h"
 #include "world/world.h"
 
 namespace {
 
-class InputTest : public ::testing::Test {
+// The mouse callbacks request redisplays, which needs GLUT and a window.
+class InputTest : public GlTest {
 protected:
   void SetUp() override {
+    GlTest::SetUp();
     gWorld = new world();
     gWorld->width = 800;
     gWorld->height = 600;

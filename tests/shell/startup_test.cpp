@@ -25,6 +25,7 @@ protected:
     glGetDoublev(GL_PROJECTION_MATRIX, m);
   }
   // gluPerspective puts f / aspect at [0] and f at [5].
+  // GL keeps the matrix in single precision, hence the tolerances below.
   static double aspectOf(const double m[16]) { return m[5] / m[0]; }
 };
 
@@ -38,9 +39,9 @@ TEST_F(ReshapeTest, AspectIsTheWholeNumberQuotient) {
     reshape(c.w, c.h);
     double m[16];
     projection(m);
-    EXPECT_NEAR(aspectOf(m), c.aspect, 1e-9) << c.w << "x" << c.h;
+    EXPECT_NEAR(aspectOf(m), c.aspect, 1e-6) << c.w << "x" << c.h;
     // 80 degrees of vertical field of view.
-    EXPECT_NEAR(m[5], 1.0 / std::tan(40.0 * M_PI / 180.0), 1e-9);
+    EXPECT_NEAR(m[5], 1.0 / std::tan(40.0 * M_PI / 180.0), 1e-6);
     EXPECT_EQ(gWorld->width, c.w);
     EXPECT_EQ(gWorld->height, c.h);
     GLint vp[4];
@@ -64,7 +65,7 @@ TEST_F(ReshapeTest, ZeroHeightLeavesIdentityUntilAUsableSize) {
   EXPECT_EQ(vp[3], 0);
   reshape(800, 600);
   projection(m);
-  EXPECT_NEAR(aspectOf(m), 1.0, 1e-9);
+  EXPECT_NEAR(aspectOf(m), 1.0, 1e-6);
 }
 
 TEST_F(ReshapeTest, TallWindowGetsItsTrueRatio) {
@@ -73,7 +74,7 @@ TEST_F(ReshapeTest, TallWindowGetsItsTrueRatio) {
   double m[16];
   projection(m);
   EXPECT_TRUE(std::isfinite(m[0]));
-  EXPECT_NEAR(aspectOf(m), 0.75, 1e-9);
+  EXPECT_NEAR(aspectOf(m), 0.75, 1e-6);
 }
 
 } // namespace

@@ -1,0 +1,87 @@
+// The real game's start-up over the mini data tree: everything loads, and a
+// broken model or safety texture ends it with its own status.
+#include <gtest/gtest.h>
+
+#include "support/files.h"
+#include "support/mini_data.h"
+
+namespace {
+
+TEST(ReaderStartupTest, TheMiniDataTreeStartsCleanly) {
+  TempDir dir;
+  writeMiniData(dir.path());
+  // Start-up ends in the GLUT main loop, which never returns: let it get
+  // there, then stop it.
+  ProcessResult r = runAtoll(dir.path(), 10);
+  EXPECT_TRUE(r.timedOut) << "status " << r.status << "\n" << r.err;
+  EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
+  EXPECT_NE(r.err.find("Loading texture 'textures/crate.bmp'...\n"
+                       "biWidth: 4\nbiHeight: 4\nbiBitCount: 24\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("INFO: Init glew... OK\nINFO: Loading Shaders... OK\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("sucessfully installed shader\n"), std::string::npos);
+  // Six models, two summaries each; the palm tree names its library.
+  size_t passes = 0;
+  for (size_t at = 0; (at = r.out.find("second pass results: read\n", at)) !=
+                      std::string::npos;
+       ++at)
+    ++passes;
+  EXPECT_EQ(passes, 6u) << r.out;
+  EXPECT_NE(r.out.find("   * has mtl file named: palm-arecaceae.mtl\n"),
+            std::string::npos);
+}
+
+// A GL of version 1.5 offers no shader entry points: start-up says so and
+// the game runs on without them.
+TEST(ReaderStartupTest, WithoutShaderSupportTheGameGoesOnWithout) {
+  TempDir dir;
+  writeMiniData(dir.path());
+  ProcessResult r =
+      runAtoll(dir.path(), 10, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}});
+  EXPECT_TRUE(r.timedOut) << "status " << r.status << "\n" << r.err;
+  EXPECT_NE(r.err.find("INFO: Init glew... OK\n"
+                       "Shaders don't work on this computer. Going without.\n"),
+            std::string::npos)
+      << r.err;
+  EXPECT_EQ(r.err.find("INFO: Loading Shaders"), std::string::npos);
+}
+
+TEST(ReaderStartupTest, FatalAssetErrorsEndStartUpWithTheirStatus) {
+  struct {
+    const char *what;
+    MiniDataOptions data;
+    int status;
+    std::string err; // the end of the error stream
+  } cases[] = {
+      {"a missing model",
+       {{"model/afro hut.obj"}, {}},
+       1,
+       "Error: couldn't open \"model/afro hut.obj\"!\n"},
+      {"a model that points outside its vertices",
+       {{}, {{"model/veg.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"}}},
+       1,
+       "Error: line 4: face element 3 has no valid vertex index!\n"},
+      {"a missing texture and no safety texture",
+       {{"textures/crate.bmp", "textures/oops.bmp"}, {}},
+       254,
+       "Loading texture 'textures/crate.bmp'...\n"
+       "ERROR: file does not exist.\n"
+       "Loading safety texture 'textures/oops.bmp'...\n"
+       "ERROR: file does not exist.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    writeMiniData(dir.path(), c.data);
+    ProcessResult r = runAtoll(dir.path());
+    EXPECT_EQ(r.status, c.status) << r.err;
+    ASSERT_GE(r.err.size(), c.err.size()) << r.err;
+    EXPECT_EQ(r.err.substr(r.err.size() - c.err.size()), c.err);
+  }
+}
+
+} // namespace

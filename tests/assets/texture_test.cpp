@@ -1,0 +1,275 @@
+// BMP textures: console lines, fallback to the safety texture, what GL
+// receives, and the fatal exits.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <fstream>
+#include <sstream>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "assets/texture.h"
+#include "support/console.h"
+#include "support/files.h"
+#include "support/gl_context.h"
+#include "support/mini_data.h"
+
+namespace {
+
+// Pixels as the file stores them (blue, green, red; packed rows, which is
+// how the loader reads them), and as GL should get them after the swap.
+const std::string oopsFilePixels("\x10\x20\x30\x40\x50\x60"
+                                 "\x70\x80\x90\xa0\xb0\xc0");
+const std::string oopsTexels("\x30\x20\x10\x60\x50\x40"
+                             "\x90\x80\x70\xc0\xb0\xa0",
+                             12);
+
+// A data folder holding textures/oops.bmp (2x2), made current.
+class TextureFolder {
+public:
+  TextureFolder() : cd_(dir_.path()) {
+    dir_.write("textures/oops.bmp", bmpFile(2, 2, 24, oopsFilePixels));
+  }
+  void write(const std::string &rel, const std::string &bytes) {
+    dir_.write(rel, bytes);
+  }
+
+private:
+  TempDir dir_;
+  ChangeDir cd_;
+};
+
+class TextureTest : public GlTest {
+protected:
+  TextureFolder folder;
+};
+
+// Level `level` of the bound texture as tightly packed RGB bytes.
+std::string texels(GLuint name, int level = 0) {
+  glBindTexture(GL_TEXTURE_2D, name);
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, level, GL_TEXTURE_HEIGHT, &h);
+  std::string bytes(static_cast<size_t>(w * h * 3), '\0');
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glGetTexImage(GL_TEXTURE_2D, level, GL_RGB, GL_UNSIGNED_BYTE, &bytes[0]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return bytes;
+}
+
+std::string headerLines(int w, int h, int bits) {
+  std::ostringstream o;
+  o << "biWidth: " << w << "\nbiHeight: " << h << "\nbiBitCount: " << bits
+    << "\n";
+  return o.str();
+}
+
+const std::string safetyLines =
+    "Loading safety texture 'textures/oops.bmp'...\n" + headerLines(2, 2, 24);
+
+TEST_F(TextureTest, MissingFileFallsBackToAWorkingSafetyTexture) {
+  ConsoleCapture console;
+  GLuint name = loadTexture("textures/none.bmp", 1);
+  console.stop();
+  EXPECT_EQ(console.err(), "Loading texture 'textures/none.bmp'...\n"
+                           "ERROR: file does not exist.\n" +
+                               safetyLines);
+  EXPECT_EQ(console.out(), "");
+  ASSERT_TRUE(glIsTexture(name));
+  GLint bound = 0;
+  glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+  EXPECT_EQ(static_cast<GLuint>(bound), name);
+  EXPECT_EQ(texels(name), oopsTexels);
+}
+
+// Files that are there but unusable: their header lines, the reason, then
+// the safety texture.
+TEST_F(TextureTest, UnusableHeadersFallBackAfterTheirHeaderLines) {
+  struct {
+    int32_t width, height;
+    uint16_t bits;
+    const char *error;
+  } cases[] = {
+      {2, 2, 32, "ERROR: Bpp is not 24.\n"},
+      {4, 4, 8, "ERROR: Bpp is not 24.\n"},
+      {0, 2, 24, "ERROR: bad image size.\n"},
+      {2, -2, 24, "ERROR: bad image size.\n"},
+      {65536, 65536, 24, "ERROR: bad image size.\n"}, // block overflows int32
+      {-2, -2, 24, "ERROR: bad image size.\n"},       // positive product
+      {INT32_MIN, INT32_MIN, 24, "ERROR: bad image size.\n"},
+      {INT32_MAX, INT32_MAX, 24, "ERROR: bad image size.\n"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.error + std::to_string(c.width) + "x" +
+                 std::to_string(c.height));
+    folder.write("textures/bad.bmp",
+                 bmpFile(c.width, c.height, c.bits, std::string(64, '\x11')));
+    ConsoleCapture console;
+    GLuint name = loadTexture("textures/bad.bmp", 0);
+    console.stop();
+    EXPECT_EQ(console.err(), "Loading texture 'textures/bad.bmp'...\n" +
+                                 headerLines(c.width, c.height, c.bits) +
+                                 c.error + safetyLines);
+    EXPECT_EQ(texels(name), oopsTexels);
+  }
+}
+
+TEST_F(TextureTest, LoadsSwappedPixelsWithMipmapsAndTheStatedParameters) {
+  // 4x2, every pixel different; rows need no padding (4 * 3 = 12).
+  std::string file, expected;
+  for (int i = 0; i < 8; ++i) {
+    unsigned char b = 10 + i, g = 100 + i, r = 200 + i;
+    file += {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+    expected +=
+        {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+  }
+  folder.write("textures/t.bmp", bmpFile(4, 2, 24, file));
+  for (int repeat : {0, 1}) {
+    ConsoleCapture console;
+    GLuint name = loadTexture("textures/t.bmp", repeat);
+    console.stop();
+    EXPECT_EQ(console.err(),
+              "Loading texture 'textures/t.bmp'...\n" + headerLines(4, 2, 24));
+    EXPECT_EQ(texels(name), expected);
+    GLint value = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &value);
+    EXPECT_EQ(value, 1) << "the mipmap chain goes down to 1x1";
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
+    EXPECT_EQ(value, GL_LINEAR);
+    // GL's default wrap is GL_REPEAT, so repeat 0 tiles too.
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &value);
+    EXPECT_EQ(value, GL_REPEAT) << "repeat " << repeat;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &value);
+    EXPECT_EQ(value, GL_REPEAT) << "repeat " << repeat;
+    glGetTexEnviv(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, &value);
+    EXPECT_EQ(value, GL_MODULATE);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+  }
+}
+
+TEST_F(TextureTest, RowsNotAWholeNumberOfWordsLoadSkewed) {
+  // 2x2: each file row is 6 bytes of pixels and 2 of padding, but the block
+  // is read packed, so the padding shifts the second row.
+  const std::string file("\x01\x02\x03\x04\x05\x06\xee\xee"
+                         "\x07\x08\x09\x0a\x0b\x0c\xee\xee",
+                         16);
+  folder.write("textures/skew.bmp", bmpFile(2, 2, 24, file));
+  ConsoleCapture console;
+  GLuint name = loadTexture("textures/skew.bmp", 1);
+  console.stop();
+  EXPECT_EQ(console.err(),
+            "Loading texture 'textures/skew.bmp'...\n" + headerLines(2, 2, 24));
+  const std::string packed("\x03\x02\x01\x06\x05\x04"
+                           "\x07\xee\xee\x0a\x09\x08",
+                           12);
+  EXPECT_EQ(texels(name), packed);
+}
+
+TEST_F(TextureTest, NonPowerOfTwoImagesAreScaled) {
+  folder.write("textures/npot.bmp", solidBmp(12, 5, 30, 160, 90));
+  ConsoleCapture console;
+  GLuint name = loadTexture("textures/npot.bmp", 1);
+  console.stop();
+  EXPECT_EQ(console.err(), "Loading texture 'textures/npot.bmp'...\n" +
+                               headerLines(12, 5, 24));
+  std::string got = texels(name);
+  GLint w = 0, h = 0;
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+  glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+  EXPECT_TRUE(w > 0 && (w & (w - 1)) == 0) << w;
+  EXPECT_TRUE(h > 0 && (h & (h - 1)) == 0) << h;
+  // 12 * 3 is a whole number of words, so the scaled image stays one colour.
+  ASSERT_FALSE(got.empty());
+  for (size_t i = 0; i < got.size(); i += 3)
+    ASSERT_EQ(got.substr(i, 3), std::string("\x1e\xa0\x5a", 3)) << i;
+}
+
+TEST_F(TextureTest, EveryCallMakesANewTexture) {
+  folder.write("textures/t.bmp", solidBmp(4, 4, 1, 2, 3));
+  ConsoleCapture console;
+  GLuint a = loadTexture("textures/t.bmp", 1);
+  GLuint b = loadTexture("textures/t.bmp", 1);
+  GLuint c = loadTexture("textures/none.bmp", 1);
+  GLuint d = loadTexture("textures/none.bmp", 1);
+  console.stop();
+  EXPECT_NE(a, b);
+  EXPECT_NE(c, d);
+  EXPECT_EQ(texels(c), texels(d));
+}
+
+// The fatal cases end the process; they need no GL context, as they all
+// happen before the upload.
+TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct {
+    const char *what;
+    bool oops;           // write the good safety texture
+    std::string texture; // textures/t.bmp, if not empty
+    std::string safety;  // textures/oops.bmp instead, if not empty
+    int status;
+    const char *message;
+  } cases[] = {
+      {"pixel block cut short", true, bmpFile(2, 2, 24, std::string(11, 'x')),
+       "", 251, "ERROR: can not read texture\\.$"},
+      {"header cut short", true, std::string(30, 'x'), "", 251,
+       "ERROR: can not read texture\\.$"},
+      {"safety texture missing", false, "", "", 254,
+       "ERROR: file does not exist\\.\n$"},
+      {"safety texture not 24-bit", false, "", bmpFile(2, 2, 32, "12345678"),
+       253, "biBitCount: 32\nERROR: Bpp is not 24\\.\n$"},
+      {"safety texture of bad size", false, "", bmpFile(0, 5, 24, "12345678"),
+       251, "ERROR: bad image size\\.\n$"},
+      {"safety texture cut short", false, "", bmpFile(2, 2, 24, "1234"), 251,
+       "ERROR: can not read texture\\.$"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    ChangeDir cd(dir.path());
+    if (c.oops)
+      dir.write("textures/oops.bmp", bmpFile(2, 2, 24, oopsFilePixels));
+    if (!c.safety.empty())
+      dir.write("textures/oops.bmp", c.safety);
+    if (!c.texture.empty())
+      dir.write("textures/t.bmp", c.texture);
+    EXPECT_EXIT(loadTexture("textures/t.bmp", 1),
+                ::testing::ExitedWithCode(c.status), c.message);
+  }
+}
+
+// An image the process cannot find memory for: the address space is capped
+// just above what the test already uses, and the file (sparse, so it takes
+// no disk) holds a block of 800 MB.
+TEST(TextureDeathTest, ABlockThatCannotBeAllocatedEndsWithMinus4) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer's allocator aborts instead of returning null";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  ChangeDir cd(dir.path());
+  std::string path =
+      dir.write("textures/big.bmp", bmpFile(16384, 16384, 24, ""));
+  ASSERT_EQ(truncate(path.c_str(), 54 + 16384LL * 16384 * 3), 0);
+  auto capAddressSpace = [] {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    long kb = 0;
+    while (status >> key && key != "VmSize:")
+      ;
+    status >> kb;
+    rlimit cap{};
+    cap.rlim_cur = cap.rlim_max = (kb + 64 * 1024) * 1024;
+    setrlimit(RLIMIT_AS, &cap);
+  };
+  EXPECT_EXIT(
+      {
+        capAddressSpace();
+        loadTexture("textures/big.bmp", 0);
+      },
+      ::testing::ExitedWithCode(252),
+      "biBitCount: 24\nERROR: malloc failed\\.$");
+}
+
+} // namespace

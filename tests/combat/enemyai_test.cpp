@@ -1,0 +1,309 @@
+#include "combat/enemyai.h"
+
+#include <cmath>
+#include <cstdlib>
+
+#include "assets/animmodel.h"
+#include "combat_fixture.h"
+#include "console.h"
+#include "effects/projectiles.h"
+#include "shell/globals.h"
+
+namespace {
+
+double toward(vec2 from, vec2 to) {
+  return std::atan2(from.x - to.x, to.y - from.y);
+}
+double wander(int draw) { return (draw % 10 - 5) / 5.0; }
+double backOff(int draw) { return (draw % 5) / 3.0 - 0.75; }
+
+TEST(EnemyConstruction, EachDrawsItsAimOffset) {
+  std::vector<int> r = replay(42, 2);
+  meleeAI melee;
+  rangedAI ranged;
+  EXPECT_EQ(melee.aimOffset, (r[0] % 5) / 4.0 - 0.5);
+  EXPECT_EQ(ranged.aimOffset, (r[1] % 5) / 4.0 - 0.5);
+  EXPECT_EQ(ranged.shotCooldown, 0.0);
+  EXPECT_EQ(melee.simTime, 0u);
+  EXPECT_EQ(melee.reach.c, 0.1);
+}
+
+TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
+  enemyIdCounter = 7;
+  meleeAI e;
+  std::vector<int> r = replay(9, 4);
+  spawnAtRandom(&e, 10, 200, 420);
+  EXPECT_EQ(e.motion.x, r[0] % 100 - 50);
+  EXPECT_EQ(e.motion.y, r[1] % 100 - 50);
+  EXPECT_EQ(e.position.x, r[2] % 100 - 50);
+  EXPECT_EQ(e.position.y, r[3] % 100 - 50);
+  EXPECT_EQ(e.id, 1007);
+  EXPECT_EQ(enemyIdCounter, 8);
+  EXPECT_EQ(e.health, 10);
+  EXPECT_EQ(e.energy, 200);
+  EXPECT_EQ(e.simTime, 420u);
+  EXPECT_EQ(e.actionState, 11);
+  EXPECT_EQ(e.kills, 0);
+  EXPECT_EQ(e.reserved, 0);
+  enemyIdCounter = 0;
+}
+
+using MeleeUpdate = CombatTest;
+
+TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
+  meleeAI *e = makeEnemy<meleeAI>(vec2(10, 0), 0.25);
+  std::vector<int> r = replay(3, 2);
+  e->update(30);
+  const double h = 0.25 + wander(r[0]);
+  EXPECT_EQ(e->motion.x, h);
+  EXPECT_EQ(e->motion.y, 0.004);
+  EXPECT_NEAR(e->position.x, 10 - std::sin(h) * 0.12, 1e-12);
+  EXPECT_NEAR(e->position.y, std::cos(h) * 0.12, 1e-12);
+  EXPECT_EQ(e->simTime, 30u);
+  EXPECT_EQ(rand(), r[1]); // one draw only
+  // Shapes rebuilt around the new position, and registered there.
+  EXPECT_EQ(e->bounds.c, 0.5);
+  EXPECT_NEAR(e->bounds.a, e->position.x, 1e-12);
+  EXPECT_NEAR(e->reach.a, e->pointAhead(0.6).x, 1e-12);
+  EXPECT_NEAR(e->reach.b, e->pointAhead(0.6).y, 1e-12);
+  EXPECT_GT(cellsListing(e), 0);
+}
+
+TEST_F(MeleeUpdate, WithinSightItRunsAtTheHeroWithItsOffset) {
+  meleeAI *e = makeEnemy<meleeAI>(vec2(3, 5), 0.0);
+  e->aimOffset = 0.25;
+  const double h = toward(vec2(3, 5), vec2(0, 0)) + 0.25;
+  e->update(30);
+  EXPECT_EQ(e->motion.x, h);
+  EXPECT_EQ(e->motion.y, 0.004);
+  EXPECT_NEAR(e->position.x, 3 - std::sin(h) * 0.12, 1e-12);
+  EXPECT_NEAR(e->position.y, 5 + std::cos(h) * 0.12, 1e-12);
+}
+
+TEST_F(MeleeUpdate, InContactItStandsStillAndIsNotBackedOff) {
+  TempDir dir;
+  md5Files f = writeMd5Fixture(dir, 4);
+  {
+    ConsoleCapture quiet;
+    enemyModel = new animModel(f.mesh.c_str(), f.anim.c_str(), 0);
+    ASSERT_EQ(enemyModel->addAnim(f.anim.c_str()), 2);
+  }
+  // Facing the hero from 1.5 away: its reach touches the hero's body, which
+  // the blocking test also sees.
+  meleeAI *e = makeEnemy<meleeAI>(vec2(0, 1.5), M_PI);
+  e->aimOffset = 0.25;
+  for (animState *s : {&e->idleAnim, &e->walkAnim}) {
+    resetAnimState(*s, s == &e->walkAnim);
+    s->frameTime = 1.0 / 24;
+  }
+  ASSERT_TRUE(gWorld->blocked(e));
+  std::vector<int> r = replay(5, 1);
+  e->update(30);
+  EXPECT_EQ(e->motion.y, 0.0);
+  EXPECT_EQ(e->aimOffset, 0.25);
+  EXPECT_EQ(rand(), r[0]); // nothing drawn
+  EXPECT_EQ(e->position.y, 1.5);
+  EXPECT_EQ(e->idleAnim.frame, 1);
+  EXPECT_EQ(e->walkAnim.frame, 0);
+
+  // Walking, it plays the run instead.
+  putHero(vec2(0, -5));
+  e->update(60);
+  EXPECT_EQ(e->motion.y, 0.004);
+  EXPECT_EQ(e->idleAnim.frame, 1);
+  EXPECT_EQ(e->walkAnim.frame, 1);
+}
+
+TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
+  meleeAI *e = makeEnemy<meleeAI>(vec2(0, 5), M_PI);
+  addCrate(vec2(0, 4.3)); // right under its reach
+  std::vector<int> r = replay(11, 2);
+  e->update(30);
+  EXPECT_EQ(e->motion.y, -0.002);
+  EXPECT_EQ(e->aimOffset, backOff(r[0]));
+  EXPECT_EQ(e->position.x, 0.0); // a negative speed does not move
+  EXPECT_EQ(e->position.y, 5.0);
+  EXPECT_EQ(e->simTime, 30u);
+  EXPECT_EQ(rand(), r[1]);
+}
+
+TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
+  // Same wander draw for both; one stands outside the hero's view window.
+  const vec2 starts[] = {vec2(10, 0), vec2(30, 0)};
+  const int steps[] = {600, 100};
+  for (int i = 0; i < 2; ++i) {
+    meleeAI *e = makeEnemy<meleeAI>(starts[i], 1.0);
+    std::vector<int> r = replay(17, 1);
+    e->update(600);
+    const double h = 1.0 + wander(r[0]);
+    EXPECT_NEAR(e->position.x, starts[i].x - std::sin(h) * 0.004 * steps[i],
+                1e-9)
+        << i;
+    EXPECT_NEAR(e->position.y, std::cos(h) * 0.004 * steps[i], 1e-9) << i;
+    EXPECT_EQ(e->simTime, 600u);
+  }
+}
+
+TEST_F(MeleeUpdate, SteppingOffTheSquareTurnsItBack) {
+  putHero(vec2(40, 0));
+  meleeAI *e = makeEnemy<meleeAI>(vec2(49.99, 0), 0.0);
+  // Aim it along +x after its wander turn.
+  std::vector<int> r = replay(23, 1);
+  const double h0 = -M_PI / 2 - wander(r[0]);
+  e->setMotion(vec2(h0, 0));
+  e->update(30);
+  // Three steps of 0.004 reach 50.002: one turn, then it walks back.
+  EXPECT_DOUBLE_EQ(e->motion.x, h0 + wander(r[0]) + 3.14);
+  EXPECT_LT(e->position.x, 50.0);
+  EXPECT_FALSE(e->outOfBounds());
+}
+
+class RangedUpdate : public CombatTest {
+protected:
+  rangedAI *standAt(double d, uint8_t state) {
+    rangedAI *e = makeEnemy<rangedAI>(vec2(0, d), M_PI);
+    e->aimOffset = 0.5;
+    e->actionState = state;
+    return e;
+  }
+  // In the shooting range, off the whole-number coordinates: a line of attack
+  // running exactly along a grid line from a cell corner misses the corner
+  // tests of the area search, so those would always see a clear line.
+  rangedAI *standInRange() {
+    rangedAI *e = makeEnemy<rangedAI>(vec2(0.25, 5.3), toward(kInRange, {}));
+    e->aimOffset = 0.5;
+    return e;
+  }
+  const vec2 kInRange{0.25, 5.3};
+};
+
+TEST_F(RangedUpdate, DistanceDecidesApproachHoldOrRetreat) {
+  struct Case {
+    double d;
+    uint8_t stateBefore;
+    uint8_t state;
+    double heading; // relative to the heading toward the hero
+    double speed;
+    size_t shots;
+  } cases[] = {
+      {8.0, 11, 19, 0.5, 0.004, 0},    // approaches, with its offset
+      {7.0, 20, 19, 0.5, 0.004, 0},    // beyond 6 the retreat ends
+      {6.0, 19, 19, 0.0, 0.0, 1},      // holds and shoots
+      {4.0, 11, 11, 0.0, 0.0, 1},      //
+      {3.0, 19, 20, 3.1415, 0.004, 0}, // too close: backs away
+      {6.0, 20, 20, 3.1415, 0.004, 0}, // keeps retreating until beyond 6
+      {4.5, 20, 20, 3.1415, 0.004, 0},
+  };
+  for (const Case &c : cases) {
+    rangedAI *e = standAt(c.d, c.stateBefore);
+    const size_t before = gWorld->shots.size();
+    e->update(30);
+    EXPECT_EQ(e->actionState, c.state) << c.d;
+    EXPECT_NEAR(e->motion.x, M_PI + c.heading, 1e-12) << c.d;
+    EXPECT_EQ(e->motion.y, c.speed) << c.d;
+    EXPECT_EQ(gWorld->shots.size() - before, c.shots) << c.d;
+    EXPECT_EQ(e->shotCooldown, c.shots ? 5.0 : 0.0) << c.d;
+    gWorld->gridUpdate(e, 2);
+  }
+}
+
+TEST_F(RangedUpdate, BeyondSightItWandersWithTheCooldownCleared) {
+  rangedAI *e = standAt(8.5, 19);
+  e->shotCooldown = 3;
+  std::vector<int> r = replay(31, 2);
+  e->update(30);
+  EXPECT_EQ(e->motion.x, M_PI + wander(r[0]));
+  EXPECT_EQ(e->motion.y, 0.004);
+  EXPECT_EQ(e->shotCooldown, 0.0);
+  EXPECT_EQ(e->actionState, 19);
+  EXPECT_EQ(rand(), r[1]);
+}
+
+TEST_F(RangedUpdate, StandingWithAClearLineItFiresEverySixthUpdate) {
+  rangedAI *e = standAt(5, 11);
+  std::vector<unsigned> fired;
+  for (unsigned i = 0; i < 18; ++i) {
+    const size_t before = gWorld->shots.size();
+    e->update(30 * (i + 1));
+    if (gWorld->shots.size() > before)
+      fired.push_back(i);
+  }
+  EXPECT_EQ(fired, (std::vector<unsigned>{0, 6, 12}));
+  EXPECT_EQ(e->position.y, 5.0);
+}
+
+TEST_F(RangedUpdate, ItsShotLeavesFromAheadOfItWithItsId) {
+  rangedAI *e = standAt(5, 11);
+  e->update(30);
+  ASSERT_EQ(gWorld->shots.size(), 1u);
+  rapidfire *s = gWorld->shots[0];
+  vec2 start = e->pointAhead(0.6);
+  EXPECT_NEAR(s->position.x, start.x, 1e-12);
+  EXPECT_NEAR(s->position.z, start.y, 1e-12);
+  EXPECT_EQ(s->owner, e->id);
+}
+
+TEST_F(RangedUpdate, WithOneHundredShotsInFlightTheShotIsDropped) {
+  for (int i = 0; i < 100; ++i)
+    gWorld->shots.push_back(new rapidfire(0, 0, 0, 0, 0));
+  rangedAI *e = standAt(5, 11);
+  std::vector<int> r = replay(2, 1);
+  e->update(30);
+  EXPECT_EQ(gWorld->shots.size(), 100u);
+  EXPECT_EQ(e->shotCooldown, 5.0);
+  EXPECT_EQ(rand(), r[0]); // no enemy shot was made, so none was re-aimed
+}
+
+TEST_F(RangedUpdate, ABlockedLineSidestepsEachUpdateWithTheCooldownHeld) {
+  struct Case {
+    double aimOffset, turn;
+  } cases[] = {{0.5, 1.57}, {0.0, -1.57}, {-0.25, -1.57}};
+  for (const Case &c : cases) {
+    rangedAI *e = standInRange();
+    e->aimOffset = c.aimOffset;
+    addCrate(vec2(0, 2.5));
+    for (unsigned i = 0; i < 3; ++i) {
+      const vec2 p = e->position;
+      e->update(30 * (i + 1));
+      EXPECT_NEAR(e->motion.x, toward(p, vec2(0, 0)) + c.turn, 1e-12)
+          << c.aimOffset << " update " << i;
+      EXPECT_EQ(e->motion.y, 0.002);
+      EXPECT_EQ(e->shotCooldown, 0.0);
+    }
+    EXPECT_TRUE(gWorld->shots.empty());
+    EXPECT_NE(e->position.x, kInRange.x); // it stepped aside
+    gWorld->gridUpdate(e, 2);
+    for (objectstate *o : gWorld->scenery) {
+      gWorld->gridUpdate(o, 2);
+      delete o;
+    }
+    gWorld->scenery.clear();
+  }
+}
+
+TEST_F(RangedUpdate, LineOfAttackSeesObstaclesButNotTheHero) {
+  rangedAI *e = standInRange();
+  EXPECT_TRUE(e->lineOfAttackClear());
+  putHero(vec2(0, 4)); // the hero itself never blocks
+  EXPECT_TRUE(e->lineOfAttackClear());
+  putHero(vec2(0, 0));
+  rangedAI *other = makeEnemy<rangedAI>(vec2(0.1, 2.6), 0.0);
+  EXPECT_FALSE(e->lineOfAttackClear());
+  gWorld->gridUpdate(other, 2);
+  EXPECT_TRUE(e->lineOfAttackClear());
+  addCrate(vec2(0, 2.5));
+  EXPECT_FALSE(e->lineOfAttackClear());
+}
+
+TEST_F(RangedUpdate, BlockedItBacksOffWhateverItsState) {
+  rangedAI *e = standInRange();
+  addCrate(vec2(0.2, 4.7)); // under its reach, and across its line
+  ASSERT_TRUE(gWorld->blocked(e));
+  std::vector<int> r = replay(13, 1);
+  e->update(30);
+  EXPECT_EQ(e->motion.y, -0.002);
+  EXPECT_EQ(e->aimOffset, backOff(r[0]));
+  EXPECT_EQ(e->position.y, 5.3);
+}
+
+} // namespace

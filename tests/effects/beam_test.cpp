@@ -1,0 +1,169 @@
+#include "effects/beam.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "combat/playerstate.h"
+#include "console.h"
+#include "helpers.h"
+
+namespace {
+
+void expectSameShape(const shape &got, const shape &want) {
+  EXPECT_EQ(got.type, want.type);
+  EXPECT_DOUBLE_EQ(got.a, want.a);
+  EXPECT_DOUBLE_EQ(got.b, want.b);
+  EXPECT_DOUBLE_EQ(got.c, want.c);
+  EXPECT_DOUBLE_EQ(got.d, want.d);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------- beam
+
+TEST(Beam, PlacesItselfOnTheCastersReachPointWithoutDrawing) {
+  playerstate hero(0);
+  hero.id = 7;
+  hero.reach = shape(2.0, -3.0, 0.1, 0.0, 1);
+  hero.motion = vec2(0.7, 0.0);
+
+  std::vector<int> d = replay(4, 1);
+  beam b(&hero);
+  EXPECT_TRUE(nextDrawIs(d[0])) << "the constructor does not flicker";
+  EXPECT_EQ(b.owner, 7);
+  EXPECT_EQ(b.effectKind, 2);
+  EXPECT_EQ(b.damage, 1);
+  EXPECT_TRUE(b.active);
+  EXPECT_EQ(b.color[1], 1.0f);
+  EXPECT_EQ(b.color[2], 0.2f);
+  EXPECT_EQ(b.position.x, 2.0);
+  EXPECT_EQ(b.position.y, 0.25);
+  EXPECT_EQ(b.position.z, -3.0);
+  EXPECT_EQ(b.heading, 0.7);
+  EXPECT_DOUBLE_EQ(b.velocity.x, -5 * std::sin(0.7));
+  EXPECT_DOUBLE_EQ(b.velocity.z, -5 * std::cos(0.7));
+  expectSameShape(b.hitShape, shape(b.position, b.position + b.velocity, 2));
+
+  // It follows the caster on every update.
+  hero.reach = shape(-1.0, 4.0, 0.1, 0.0, 1);
+  hero.motion = vec2(-2.0, 0.005);
+  b.update();
+  EXPECT_EQ(b.position.x, -1.0);
+  EXPECT_EQ(b.position.z, 4.0);
+  EXPECT_EQ(b.heading, -2.0);
+  expectSameShape(b.hitShape, shape(vec3(-1.0, 0.25, 4.0),
+                                    vec3(-1.0 - 5 * std::sin(-2.0), 0.25,
+                                         4.0 - 5 * std::cos(-2.0)),
+                                    2));
+}
+
+TEST(Beam, BlueFlickersByOneStepPerUpdateAndStaysWithinRange) {
+  playerstate hero(0);
+  bool sawZero = false, sawOne = false;
+  for (unsigned seed = 1; seed <= 20; seed++) {
+    beam b(&hero);
+    std::vector<int> d = replay(seed, 1);
+    b.update();
+    EXPECT_EQ(b.color[2], 0.2f + (d[0] % 3 - 1) * 0.1f);
+    for (int k = 0; k < 300; k++) {
+      b.update();
+      ASSERT_GE(b.color[2], 0.0f);
+      ASSERT_LE(b.color[2], 1.0f);
+      sawZero |= b.color[2] == 0.0f;
+      sawOne |= b.color[2] == 1.0f;
+    }
+    EXPECT_EQ(b.color[1], 1.0f) << "only blue flickers";
+  }
+  EXPECT_TRUE(sawZero && sawOne) << "both clamps were exercised";
+}
+
+// --------------------------------------------------------------------- smite
+
+TEST(Smite, StandsFiveUpdatesAndIsStillActiveAtLifeZero) {
+  smite_s s(2.0, -1.0, 0);
+  EXPECT_EQ(s.effectKind, 4);
+  EXPECT_EQ(s.damage, 50);
+  EXPECT_EQ(s.owner, 0);
+  EXPECT_EQ(s.hitShape.type, 1);
+  EXPECT_EQ(s.hitShape.a, 2.0);
+  EXPECT_EQ(s.hitShape.b, -1.0);
+  EXPECT_EQ(s.hitShape.c, 0.25);
+  EXPECT_EQ(s.hitShape.d, 0.0);
+  EXPECT_EQ(s.position.y, 0.1);
+
+  const float lives[] = {1.5f, 1.0f, 0.5f, 0.0f, -0.5f};
+  for (int k = 0; k < 5; k++) {
+    s.update();
+    EXPECT_EQ(s.life, lives[k]);
+    EXPECT_EQ(s.active, k < 4) << "update " << k + 1;
+  }
+  s.update();
+  EXPECT_EQ(s.life, -0.5f) << "a retired smite stays as it was";
+}
+
+TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
+  smite_s s(2.0, -1.0, 0);
+  std::vector<int> d = replay(23, 5);
+  smite_p m(s);
+  EXPECT_TRUE(nextDrawIs(d[4]));
+  double theta = (d[0] % 360) * 0.01745329;
+  EXPECT_NEAR(m.position.x, 2.0 + 0.25 * std::sin(theta), 1e-12);
+  EXPECT_NEAR(m.position.z, -1.0 + 0.25 * std::cos(theta), 1e-12);
+  EXPECT_DOUBLE_EQ(m.position.y, (d[1] % 40) / 5.0 - 10.0);
+  EXPECT_LE(m.position.y, -2.2 + 1e-9);
+  EXPECT_EQ(m.decay, static_cast<float>((d[2] % 10 + 1) / 20.0));
+  float grey = (d[3] % 128) / 128.0;
+  EXPECT_EQ(m.color[0], grey);
+  EXPECT_EQ(m.color[1], grey);
+  EXPECT_EQ(m.color[2], 1.0f);
+  EXPECT_EQ(m.color[3], 1.0f);
+  EXPECT_EQ(m.life, 1.0f);
+  EXPECT_EQ(m.velocity.y, 1.0);
+}
+
+TEST(SmiteMote, DecayDecidesTheRemovalUpdate) {
+  smite_s s(0.0, 0.0, 0);
+  struct row {
+    int step; // rand() % 10 + 1: decay = step / 20
+    int removedOn;
+  };
+  for (row r : {row{10, 3}, row{1, 20}}) {
+    seedWhere(
+        3, [&](const std::vector<int> &d) { return d[2] % 10 + 1 == r.step; });
+    smite_p m(s);
+    double y = m.position.y;
+    int k = 0;
+    while (m.active && k < 100) {
+      m.update();
+      k++;
+      if (m.active) {
+        EXPECT_NEAR(m.position.y, y + k, 1e-9) << "rises by 1 per update";
+        EXPECT_EQ(m.color[3], m.life / 2.0f);
+      }
+    }
+    EXPECT_EQ(k, r.removedOn) << "decay " << m.decay;
+  }
+}
+
+// ------------------------------------------------------------ line of attack
+
+TEST(LineOfAttack, StartsUnblockedAndOnlyComplainsWhenUpdatedOrDrawn) {
+  lineOfAtt l(vec2(1.0, 2.0), vec2(4.0, 6.0), 1002);
+  EXPECT_FALSE(l.active);
+  EXPECT_EQ(l.owner, 1002);
+  EXPECT_EQ(l.effectKind, 5);
+  EXPECT_EQ(l.damage, 0);
+  expectSameShape(l.hitShape, shape(vec2(1.0, 2.0), vec2(4.0, 6.0), 3));
+
+  ConsoleCapture cap;
+  l.update();
+  l.draw(); // no GL context needed: it draws nothing
+  cap.stop();
+  EXPECT_EQ(cap.out(),
+            "Why did you call me?\nI'm not supposed to be called.\n");
+  EXPECT_EQ(cap.err(), "");
+  EXPECT_FALSE(l.active);
+  expectSameShape(l.hitShape, shape(vec2(1.0, 2.0), vec2(4.0, 6.0), 3));
+  EXPECT_EQ(l.position.x, 0.0);
+}

@@ -1,0 +1,145 @@
+// Every effect draws in a real GL context without errors and with its
+// matrices balanced; a few pictures are checked pixel by pixel.
+// glew.h (through gl_context.h) must come before any other GL header.
+#include "gl_context.h"
+
+#include <GL/freeglut.h>
+
+#include <functional>
+#include <memory>
+
+#include "combat/playerstate.h"
+#include "effects/beam.h"
+#include "effects/impacts.h"
+#include "effects/projectiles.h"
+
+namespace {
+
+class EffectDraw : public GlTest {
+protected:
+  void SetUp() override {
+    GlTest::SetUp();
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(-1.0, 1.0, -0.75, 0.75, -10.0, 10.0);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    while (glGetError() != GL_NO_ERROR) {
+    }
+  }
+  void TearDown() override {
+    glDisable(GL_BLEND);
+    glDisable(GL_LIGHTING);
+  }
+};
+
+GLint modelviewDepth() {
+  GLint depth = 0;
+  glGetIntegerv(GL_MODELVIEW_STACK_DEPTH, &depth);
+  return depth;
+}
+
+} // namespace
+
+TEST_F(EffectDraw, EveryEffectDrawsWithoutGlErrors) {
+  srand(1);
+  playerstate hero(0);
+  explosion_s blast(0.0, 0.0);
+  smite_s pillar(0.0, 0.0, 0);
+  struct row {
+    const char *name;
+    std::function<particle *()> make;
+    int updates; // before drawing
+  };
+  const row rows[] = {
+      {"fireball", [] { return new fireball_s(0, 0, 0.3, 0, 0); }, 20},
+      {"shot", [] { return new rapidfire(0, 0, 0.6, 0, 0); }, 3},
+      {"spent shot", [] { return new rapidfire(0, 0, 0.6, 0, 0); }, 34},
+      {"splinter", [&] { return new splinter(blast); }, 2},
+      {"blast", [] { return new explosion_s(0, 0); }, 2},
+      {"flame", [&] { return new explosion_p(blast); }, 0},
+      {"sand", [&] { return new sand(blast); }, 0},
+      {"blood", [] { return new blood(vec3(0, 0, 0)); }, 3},
+      {"mote", [&] { return new regen(&hero); }, 4},
+      {"beam", [&] { return new beam(&hero); }, 1},
+      {"smite", [] { return new smite_s(0, 0, 0); }, 4},
+      {"smite mote", [&] { return new smite_p(pillar); }, 1},
+  };
+  for (const row &r : rows) {
+    std::unique_ptr<particle> p(r.make());
+    for (int k = 0; k < r.updates; k++)
+      p->update();
+    GLint depth = modelviewDepth();
+    glEnable(GL_LIGHTING);
+    p->draw();
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << r.name;
+    EXPECT_EQ(modelviewDepth(), depth) << r.name << ": push and pop balance";
+  }
+}
+
+TEST_F(EffectDraw, UnlitEffectsSwitchLightingBackOn) {
+  srand(1);
+  explosion_s blast(0.0, 0.0);
+  struct row {
+    const char *name;
+    std::function<particle *()> make;
+  };
+  const row rows[] = {
+      {"fireball", [] { return new fireball_s(0, 0, 0, 0, 0); }},
+      {"flame", [&] { return new explosion_p(blast); }},
+      {"sand", [&] { return new sand(blast); }},
+      {"blood", [] { return new blood(vec3(0, 0, 0)); }},
+      {"smite", [] { return new smite_s(0, 0, 0); }},
+  };
+  for (const row &r : rows) {
+    std::unique_ptr<particle> p(r.make());
+    glDisable(GL_LIGHTING);
+    p->draw();
+    EXPECT_TRUE(glIsEnabled(GL_LIGHTING)) << r.name;
+  }
+}
+
+TEST_F(EffectDraw, FireballIsAPointUntilItsFirstUpdateThenGrows) {
+  srand(2);
+  fireball_s fb(0.0, 0.0, 0.0, 0.0, 0);
+  fb.draw();
+  // Sparks draw the sprite list, which no one has compiled here.
+  EXPECT_TRUE(colourNear(readPixel(400, 340), 0, 0, 0));
+
+  for (int k = 0; k < 15; k++)
+    fb.update();
+  glClear(GL_COLOR_BUFFER_BIT);
+  fb.draw(); // radius 0.15 now, drawn unlit in its own colour
+  // It floats at height 0.1; a unit is 400 pixels, so the radius is 60.
+  const int cx = 400, cy = 300 + 40;
+  EXPECT_TRUE(colourNear(readPixel(cx, cy), 1.0f, 0.5f, 0.0f));
+  EXPECT_TRUE(colourNear(readPixel(cx + 55, cy), 1.0f, 0.5f, 0.0f));
+  EXPECT_TRUE(colourNear(readPixel(cx + 65, cy), 0, 0, 0));
+
+  for (int k = 15; k < 50; k++)
+    fb.update();
+  glClear(GL_COLOR_BUFFER_BIT);
+  fb.draw(); // burnt out
+  EXPECT_TRUE(colourNear(readPixel(cx, cy), 0, 0, 0));
+}
+
+TEST_F(EffectDraw, SmitePillarWidensUntilLifeZero) {
+  smite_s s(0.0, 0.0, 0);
+  s.draw(); // life 2: no width yet
+  EXPECT_TRUE(colourNear(readPixel(400, 300 + 40), 0, 0, 0));
+
+  for (int k = 0; k < 4; k++)
+    s.update();
+  ASSERT_TRUE(s.active);
+  glClear(GL_COLOR_BUFFER_BIT);
+  s.draw(); // life 0: width 0.125, a faint white pillar rising from y = 0.1
+  rgba inside = readPixel(400 + 20, 300 + 100);
+  EXPECT_GT(inside.r, 0.2f);
+  EXPECT_NEAR(inside.r, inside.b, 0.01f);
+  EXPECT_TRUE(colourNear(readPixel(400 + 60, 300 + 100), 0, 0, 0));
+}

@@ -1,0 +1,231 @@
+#include "effects/impacts.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "combat/playerstate.h"
+#include "helpers.h"
+
+namespace {
+
+// Updates until the particle retires; returns on which update it did.
+int updatesToRetire(particle &p, int limit = 100) {
+  for (int k = 1; k <= limit; k++) {
+    p.update();
+    if (!p.active)
+      return k;
+  }
+  return -1;
+}
+
+} // namespace
+
+// --------------------------------------------------------------------- blast
+
+TEST(Blast, ShrinksAndDealsDamageOnlyEveryThirdUpdate) {
+  explosion_s e(2.0, -3.0);
+  EXPECT_EQ(e.owner, 65535) << "a blast belongs to nobody";
+  EXPECT_EQ(e.effectKind, 3);
+  EXPECT_EQ(e.hitShape.type, 1);
+  EXPECT_EQ(e.hitShape.c, 4.0);
+  expectNear(e.position, vec3(2.0, 0.1, -3.0));
+
+  struct step {
+    float life;
+    int damage;
+    bool active;
+  };
+  const step steps[] = {{3.5f, 0, true}, {3.0f, 0, true}, {2.5f, 1, true},
+                        {2.0f, 0, true}, {1.5f, 0, true}, {1.0f, 1, true},
+                        {0.5f, 0, true}, {0.0f, 0, true}, {-0.5f, 1, false}};
+  int k = 0;
+  for (const step &s : steps) {
+    e.update();
+    k++;
+    EXPECT_EQ(e.life, s.life) << "update " << k;
+    EXPECT_EQ(e.damage, s.damage) << "update " << k;
+    EXPECT_EQ(e.active, s.active) << "update " << k;
+    EXPECT_EQ(e.ticks, k);
+    EXPECT_EQ(e.hitShape.a, 2.0);
+    EXPECT_EQ(e.hitShape.b, -3.0);
+    EXPECT_EQ(e.hitShape.c, static_cast<double>(s.life));
+    EXPECT_EQ(e.hitShape.d, 0.0);
+  }
+  e.update(); // retired: nothing moves on
+  EXPECT_EQ(e.ticks, 9);
+  EXPECT_EQ(e.life, -0.5f);
+}
+
+// -------------------------------------------------------------------- flames
+
+TEST(Flame, DrawsBurstThenLife) {
+  explosion_s from(1.0, 2.0);
+  std::vector<int> d = replay(8, 4);
+  explosion_p f(from);
+  EXPECT_TRUE(nextDrawIs(d[3]));
+  expectNear(f.position, from.position);
+  expectNear(f.velocity, direction(d[0] % 360, d[1] % 90) * 0.4f);
+  float life = d[2] % 4 + 1;
+  EXPECT_EQ(f.life, life);
+  EXPECT_EQ(f.decay, static_cast<float>(2.0 / life));
+  EXPECT_EQ(f.color[1], 1.0f);
+  EXPECT_EQ(f.color[3], 1.0f);
+}
+
+TEST(Flame, StartingLifeDecidesTheRemovalUpdate) {
+  explosion_s from(0.0, 0.0);
+  const int removedOn[] = {0, 1, 3, 5, 9}; // by starting life 1..4
+  for (int life = 1; life <= 4; life++) {
+    seedWhere(3,
+              [&](const std::vector<int> &d) { return d[2] % 4 + 1 == life; });
+    explosion_p f(from);
+    ASSERT_EQ(f.life, life);
+    EXPECT_EQ(updatesToRetire(f), removedOn[life]) << "starting life " << life;
+  }
+}
+
+TEST(Flame, TurnsFromYellowToRedThenFades) {
+  explosion_s from(0.0, 0.0);
+  seedWhere(3, [](const std::vector<int> &d) { return d[2] % 4 == 3; });
+  explosion_p f(from); // life 4, decay 0.5
+  vec3 v = f.velocity;
+  f.update(); // 3.5
+  EXPECT_EQ(f.color[1], 1.0f);
+  expectNear(f.position, from.position + v);
+  f.update(); // 3.0
+  f.update(); // 2.5
+  EXPECT_EQ(f.color[1], 0.5f);
+  EXPECT_EQ(f.color[3], 1.0f);
+  f.update(); // 2.0
+  f.update(); // 1.5
+  EXPECT_EQ(f.color[1], 0.0f);
+  EXPECT_EQ(f.color[3], 1.5f);
+  f.update(); // 1.0
+  f.update(); // 0.5
+  EXPECT_EQ(f.color[3], 0.5f);
+  expectNear(f.position, from.position + v * 7);
+}
+
+// ---------------------------------------------------------------------- sand
+
+TEST(Sand, DrawsAFlatBurstThenLife) {
+  explosion_s from(1.0, 2.0);
+  std::vector<int> d = replay(12, 4);
+  sand s(from);
+  EXPECT_TRUE(nextDrawIs(d[3]));
+  expectNear(s.position, from.position);
+  expectNear(s.velocity, direction(d[0] % 360, d[1] % 5) * 0.6f);
+  float life = d[2] % 6 + 1;
+  EXPECT_EQ(s.life, life);
+  EXPECT_EQ(s.decay, static_cast<float>(2.0 / life));
+  EXPECT_EQ(s.color[1], 0.75f);
+  EXPECT_EQ(s.color[2], 0.6875f);
+  EXPECT_EQ(s.color[3], 1.0f);
+}
+
+TEST(Sand, StartingLifeDecidesTheRemovalUpdateAndAlphaWaitsBelowTwo) {
+  explosion_s from(0.0, 0.0);
+  const int removedOn[] = {0, 1, 3, 5, 9, 13, 18}; // by starting life 1..6
+  for (int life = 1; life <= 6; life++) {
+    seedWhere(3,
+              [&](const std::vector<int> &d) { return d[2] % 6 + 1 == life; });
+    sand s(from);
+    ASSERT_EQ(s.life, life);
+    int k = 0;
+    while (s.active && k < 100) {
+      vec3 v = s.velocity;
+      s.update();
+      k++;
+      if (!s.active)
+        break;
+      if (s.life >= 2.0f)
+        EXPECT_EQ(s.color[3], 1.0f) << "life " << s.life;
+      else
+        EXPECT_EQ(s.color[3], s.life);
+      expectNear(s.velocity, v * 0.95);
+    }
+    EXPECT_EQ(k, removedOn[life]) << "starting life " << life;
+  }
+}
+
+// --------------------------------------------------------------------- blood
+
+TEST(Blood, DrawsBurstSpeedThenLife) {
+  std::vector<int> d = replay(6, 5);
+  blood b(vec3(1.0, 0.5, 2.0));
+  EXPECT_TRUE(nextDrawIs(d[4]));
+  expectNear(b.position, vec3(1.0, 0.5, 2.0));
+  double v = (d[2] % 8 + 1) / 20.0;
+  expectNear(b.velocity, direction(d[0] % 360, d[1] % 90) * v);
+  EXPECT_EQ(b.life, d[3] % 8 + 1);
+  EXPECT_EQ(b.decay, 0.2f);
+  EXPECT_EQ(b.color[0], 0.95f);
+  EXPECT_EQ(b.color[3], 1.0f);
+}
+
+TEST(Blood, OnTheGroundItNeverMovesOnlyFades) {
+  for (double height : {0.0, -1.0}) {
+    srand(9);
+    blood b(vec3(1.0, height, 2.0));
+    b.life = 3.0f;
+    float alpha = 1.0f;
+    for (int k = 0; k < 5; k++) {
+      b.update();
+      alpha *= 0.95;
+      EXPECT_EQ(b.color[3], alpha);
+      expectNear(b.position, vec3(1.0, height, 2.0), 0.0);
+    }
+  }
+}
+
+TEST(Blood, InTheAirItFalls) {
+  srand(9);
+  blood b(vec3(0.0, 1.0, 0.0));
+  b.life = 3.0f;
+  vec3 v = b.velocity;
+  b.update();
+  expectNear(b.position, vec3(0.0, 1.0, 0.0) + v);
+  EXPECT_NEAR(b.velocity.y, v.y - 0.2, 1e-12);
+  EXPECT_EQ(b.color[3], 1.0f);
+}
+
+// ------------------------------------------------------------ healing motes
+
+TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
+  playerstate hero(0);
+  hero.position = vec2(3.0, 4.0);
+  std::vector<int> d = replay(14, 3);
+  regen m(&hero);
+  EXPECT_TRUE(nextDrawIs(d[2]));
+  expectNear(m.position, vec3(3.0, 1.0, -4.0));
+  double spin = (d[0] % 4 - 1.5) * 5.0;
+  EXPECT_EQ(m.velocity.x, spin);
+  EXPECT_EQ(m.velocity.y, d[1] % 360);
+  EXPECT_EQ(m.color[0], 1.0f);
+  EXPECT_EQ(m.color[3], 0.0f) << "starts transparent";
+
+  for (int k = 1; k <= 10; k++) {
+    hero.position = vec2(3.0 + k, 4.0 - k); // the target walks away
+    m.update();
+    ASSERT_TRUE(m.active) << "update " << k;
+    EXPECT_EQ(m.position.x, 3.0 + k);
+    EXPECT_EQ(m.position.z, -(4.0 - k));
+    EXPECT_NEAR(m.position.y, 1.0 - 0.1 * k, 1e-12);
+    EXPECT_NEAR(m.velocity.y, d[1] % 360 + k * spin, 1e-12);
+    EXPECT_NEAR(m.color[3], (5.0 - m.life) / 5.0, 1e-6);
+  }
+  EXPECT_EQ(m.life, 0.0f);
+  m.update();
+  EXPECT_FALSE(m.active);
+}
+
+TEST(Mote, SpinIsOneOfFourValues) {
+  playerstate hero(0);
+  for (int r = 0; r < 4; r++) {
+    seedWhere(1, [&](const std::vector<int> &d) { return d[0] % 4 == r; });
+    regen m(&hero);
+    const double spins[] = {-7.5, -2.5, 2.5, 7.5};
+    EXPECT_EQ(m.velocity.x, spins[r]);
+  }
+}

@@ -1,0 +1,284 @@
+#include "effects/projectiles.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <set>
+
+#include "console.h"
+#include "effects/impacts.h"
+#include "helpers.h"
+
+// ------------------------------------------------------------------ fireball
+
+TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
+  std::vector<int> d = replay(11, 501);
+  fireball_s fb(1.0, -2.0, 0.3, 0.1, 0);
+
+  expectNear(fb.position, vec3(1.0, 0.1, -2.0));
+  expectNear(fb.velocity, vec3(0.3, 0.0, 0.1));
+  EXPECT_EQ(fb.color[0], 1.0f);
+  EXPECT_EQ(fb.color[1], 0.5f);
+  EXPECT_EQ(fb.color[2], 0.0f);
+  EXPECT_EQ(fb.color[3], 1.0f);
+  EXPECT_EQ(fb.age, 0);
+  EXPECT_EQ(fb.hitShape.type, 1);
+  EXPECT_EQ(fb.hitShape.d, -1.0);
+  EXPECT_EQ(fb.effectKind, 0);
+  EXPECT_EQ(fb.damage, 10);
+  EXPECT_EQ(fb.owner, 0);
+  EXPECT_TRUE(fb.active);
+
+  // At age 0 every spark draws theta, phi, r (rand() % 1), life, decay.
+  for (int k : {0, 1, 99}) {
+    const int *s = &d[5 * k];
+    fireball_p *p = fb.sparks[k];
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->parent, &fb);
+    double r = 1 / 300.0;
+    vec3 u = direction(s[0] % 360, s[1] % 180 - 90);
+    expectNear(p->position, fb.position + u * (2 * r));
+    expectNear(p->velocity, u * r);
+    EXPECT_EQ(p->life, static_cast<float>((s[3] % 20) / 10.0));
+    EXPECT_EQ(p->decay, static_cast<float>((s[4] % 7 + 3) / 50.0));
+    EXPECT_EQ(p->color[1], 1.0f);
+    EXPECT_EQ(p->color[2], 0.0f);
+    EXPECT_EQ(p->color[3], 1.0f);
+    EXPECT_TRUE(p->active);
+  }
+  EXPECT_TRUE(nextDrawIs(d[500])) << "100 sparks draw exactly 500 numbers";
+}
+
+TEST(Fireball, HoversEightUpdatesCollidesFromEleventhEndsAtFifty) {
+  srand(3);
+  fireball_s fb(1.0, 2.0, 0.3, -0.1, 0);
+  for (int k = 1; k <= 50; k++) {
+    fb.update();
+    ASSERT_EQ(fb.age, k);
+    int flown = k > 8 ? k - 8 : 0;
+    expectNear(fb.position, vec3(1.0 + 0.3 * flown, 0.1, 2.0 - 0.1 * flown),
+               1e-9);
+    if (k <= 10) {
+      EXPECT_EQ(fb.hitShape.d, -1.0) << "no collision on update " << k;
+    } else {
+      EXPECT_EQ(fb.hitShape.type, 1);
+      EXPECT_EQ(fb.hitShape.a, fb.position.x);
+      EXPECT_EQ(fb.hitShape.b, fb.position.z);
+      EXPECT_EQ(fb.hitShape.c, 0.15);
+      EXPECT_EQ(fb.hitShape.d, 0.0);
+    }
+    EXPECT_EQ(fb.active, k < 50) << "update " << k;
+  }
+  // Burnt out: further updates change nothing.
+  vec3 at = fb.position;
+  fb.update();
+  EXPECT_EQ(fb.age, 50);
+  EXPECT_FALSE(fb.active);
+  EXPECT_EQ(fb.position.x, at.x);
+}
+
+TEST(Fireball, SparkWithLifeExactlyZeroIsNotRespawned) {
+  srand(5);
+  fireball_s fb(0.0, 0.0, 0.0, 0.0, 0);
+  fireball_p *p = fb.sparks[0];
+  p->life = 0.25f;
+  p->decay = 0.25f;
+  vec3 from = p->position, v = p->velocity;
+
+  std::vector<int> d = replay(9, 1);
+  p->update();
+  EXPECT_TRUE(nextDrawIs(d[0])) << "no respawn draws";
+  EXPECT_EQ(p->life, 0.0f);
+  EXPECT_TRUE(p->active);
+  expectNear(p->position, from + v);
+  expectNear(p->velocity, v * 0.9);
+  EXPECT_EQ(p->color[1], 0.0f);
+  EXPECT_EQ(p->color[3], 0.0f);
+}
+
+TEST(Fireball, SparkColourFollowsLife) {
+  srand(5);
+  fireball_s fb(0.0, 0.0, 0.0, 0.0, 0);
+  fireball_p *p = fb.sparks[0];
+  p->decay = 0.1f;
+  p->life = 1.9f;
+  p->update(); // 1.8: still yellowish
+  EXPECT_NEAR(p->color[1], (p->life - 1.5) * 2, 1e-6);
+  EXPECT_EQ(p->color[3], 1.0f);
+  p->life = 1.3f;
+  p->update(); // 1.2: red, fading
+  EXPECT_EQ(p->color[1], 0.0f);
+  EXPECT_NEAR(p->color[3], p->life / 1.5, 1e-6);
+}
+
+TEST(Fireball, SparkBelowZeroRespawnsAsTrailOnceTheFireballFlies) {
+  srand(5);
+  fireball_s fb(2.0, 3.0, 0.3, 0.0, 0);
+  fb.age = 20; // flying: n is capped at 14 and life fixed at 2
+  fireball_p *p = fb.sparks[7];
+  p->life = 0.1f;
+  p->decay = 0.2f;
+
+  std::vector<int> d = replay(21, 5);
+  p->update();
+  double r = (d[2] % 14 + 1) / 300.0;
+  vec3 u = direction(d[0] % 360, d[1] % 180 - 90);
+  expectNear(p->position, fb.position + u * (2 * r));
+  expectNear(p->velocity, vec3(0.3 + r * u.x, r * u.y, r * u.z));
+  EXPECT_EQ(p->life, 2.0f);
+  EXPECT_EQ(p->decay, static_cast<float>((d[3] % 7 + 3) / 50.0));
+  EXPECT_TRUE(nextDrawIs(d[4])) << "no life draw once flying";
+}
+
+TEST(Fireball, SparkWithoutParentReportsAndRetires) {
+  fireball_p p(nullptr); // must not touch the missing parent
+  ConsoleCapture cap;
+  p.update();
+  cap.stop();
+  EXPECT_EQ(cap.out(), "src is inactive.\n");
+  EXPECT_EQ(cap.err(), "");
+  EXPECT_FALSE(p.active);
+}
+
+// --------------------------------------------------------------------- shots
+
+TEST(Shot, HeroShotKeepsItsExactVelocityAndDrawsNothing) {
+  std::vector<int> d = replay(17, 1);
+  rapidfire s(1.5, -2.5, 0.123, -0.456, 0);
+  EXPECT_TRUE(nextDrawIs(d[0]));
+  EXPECT_EQ(s.velocity.x, 0.123);
+  EXPECT_EQ(s.velocity.y, 0.0);
+  EXPECT_EQ(s.velocity.z, -0.456);
+  expectNear(s.position, vec3(1.5, 0.1, -2.5));
+  EXPECT_EQ(s.hitShape.type, 1);
+  EXPECT_EQ(s.hitShape.a, 1.5);
+  EXPECT_EQ(s.hitShape.b, -2.5);
+  EXPECT_EQ(s.hitShape.c, 0.01);
+  EXPECT_EQ(s.hitShape.d, 0.0);
+  EXPECT_EQ(s.effectKind, 1);
+  EXPECT_EQ(s.damage, 1);
+  EXPECT_EQ(s.life, 0.0f);
+  EXPECT_FALSE(s.spent);
+  EXPECT_TRUE(s.active);
+}
+
+TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
+  const double vx = 0.2, vz = 0.5, base = std::atan2(vz, vx);
+  std::set<int> tenths;
+  for (unsigned seed = 1; seed <= 200; seed++) {
+    std::vector<int> d = replay(seed, 1);
+    rapidfire s(0.0, 0.0, vx, vz, 1003);
+    double angle = base + (d[0] % 9 - 4) / 10.0;
+    ASSERT_NEAR(s.velocity.x, 0.6 * std::cos(angle), 1e-12);
+    ASSERT_NEAR(s.velocity.z, 0.6 * std::sin(angle), 1e-12);
+    double off = std::atan2(s.velocity.z, s.velocity.x) - base;
+    tenths.insert(static_cast<int>(std::lround(off * 10)));
+  }
+  EXPECT_EQ(tenths, (std::set<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
+}
+
+TEST(Shot, FliesThirtyOneUpdatesThenBurstsForTen) {
+  rapidfire s(0.0, 0.0, 0.6, 0.0, 0);
+  for (int k = 1; k <= 30; k++) {
+    s.update();
+    ASSERT_FALSE(s.spent) << "update " << k;
+    EXPECT_NEAR(s.position.x, 0.6 * k, 1e-9);
+    EXPECT_EQ(s.hitShape.a, s.position.x);
+    EXPECT_EQ(s.hitShape.b, s.position.z);
+  }
+  EXPECT_LT(s.life, 3.0f) << "30 single-precision steps stay below 3";
+  EXPECT_GT(s.life, 2.99f);
+
+  s.update(); // the 31st moves once more, then ends the flight
+  EXPECT_TRUE(s.spent);
+  EXPECT_NEAR(s.position.x, 0.6 * 31, 1e-9);
+  EXPECT_EQ(s.life, 0.0f);
+  EXPECT_EQ(s.color[1], 1.0f);
+  EXPECT_EQ(s.hitShape.d, -1.0);
+
+  for (int k = 1; k <= 10; k++) {
+    s.update();
+    EXPECT_NEAR(s.position.x, 0.6 * 31, 1e-9) << "a burst stays put";
+    EXPECT_EQ(s.active, k < 10) << "burst update " << k;
+    EXPECT_GE(s.color[1], 0.0f);
+    EXPECT_LE(s.color[3], 1.0f);
+  }
+}
+
+TEST(Shot, HitMidFlightBurstsForTenUpdatesWhereItStopped) {
+  rapidfire s(0.0, 0.0, 0.0, 0.6, 0);
+  for (int k = 0; k < 4; k++)
+    s.update();
+  s.spent = true; // what the game tick does on a hit
+  s.life = 0.0f;
+  vec3 at = s.position;
+  for (int k = 1; k <= 10; k++) {
+    s.update();
+    EXPECT_EQ(s.active, k < 10) << "burst update " << k;
+  }
+  expectNear(s.position, at, 0.0);
+  EXPECT_EQ(s.color[1], 0.0f);
+  EXPECT_LT(s.color[3], 0.01f);
+}
+
+// ----------------------------------------------------------------- splinters
+
+TEST(Splinter, DrawsInOrderAndTakesItsPosition) {
+  srand(1);
+  explosion_s from(3.0, 7.0);
+  for (int which = 0; which < 2; which++) {
+    std::vector<int> d = replay(31 + which, 9);
+    std::unique_ptr<splinter> s(which == 0 ? new splinter(from)
+                                           : new splinter(vec3(1, 2, 3)));
+    EXPECT_TRUE(nextDrawIs(d[8]));
+    expectNear(s->position, which == 0 ? vec3(3.0, 0.1, 7.0) : vec3(1, 2, 3));
+    double v = (d[2] % 8 + 1) / 10.0;
+    expectNear(s->velocity, direction(d[0] % 360, d[1] % 90) * v);
+    EXPECT_EQ(s->life, d[3] % 7 + 1);
+    EXPECT_EQ(s->decay, 0.2f);
+    EXPECT_EQ(s->yaw, d[4] % 360);
+    EXPECT_EQ(s->pitch, d[5] % 360);
+    EXPECT_EQ(s->yawSpin, d[6] % 30 - 15);
+    EXPECT_EQ(s->pitchSpin, d[7] % 15);
+    EXPECT_EQ(s->color[0], 0.5f);
+    EXPECT_EQ(s->color[1], 0.25f);
+    EXPECT_EQ(s->color[2], 0.0f);
+    EXPECT_EQ(s->color[3], 1.0f);
+    EXPECT_TRUE(s->active);
+  }
+}
+
+TEST(Splinter, BornOnOrBelowTheGroundNeverMovesOnlyFades) {
+  for (double height : {0.0, -0.5}) {
+    srand(2);
+    splinter s(vec3(1.0, height, 2.0));
+    float yaw = s.yaw, pitch = s.pitch, alpha = 1.0f;
+    int updates = 0;
+    while (s.active) {
+      s.update();
+      updates++;
+      if (!s.active)
+        break;
+      alpha *= 0.9;
+      EXPECT_EQ(s.color[3], alpha);
+      expectNear(s.position, vec3(1.0, height, 2.0), 0.0);
+      EXPECT_EQ(s.yaw, yaw);
+      EXPECT_EQ(s.pitch, pitch);
+    }
+    EXPECT_GE(updates, 5);
+  }
+}
+
+TEST(Splinter, AirborneFallsAndSpins) {
+  srand(4);
+  splinter s(vec3(0.0, 5.0, 0.0));
+  s.life = 7.0f;
+  vec3 v = s.velocity;
+  float yaw = s.yaw;
+  s.update();
+  expectNear(s.position, vec3(0.0, 5.0, 0.0) + v);
+  EXPECT_NEAR(s.velocity.y, v.y - 0.1, 1e-12);
+  EXPECT_EQ(s.yaw, yaw + s.yawSpin);
+  EXPECT_EQ(s.color[3], 1.0f);
+}

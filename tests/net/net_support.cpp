@@ -1,0 +1,168 @@
+#include "net_support.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <stdexcept>
+
+#include "net/netobjects.h"
+
+Fd &Fd::operator=(Fd &&o) noexcept {
+  if (this != &o) {
+    if (fd >= 0)
+      ::close(fd);
+    fd = o.fd;
+    o.fd = -1;
+  }
+  return *this;
+}
+
+Fd::~Fd() {
+  if (fd >= 0)
+    ::close(fd);
+}
+
+namespace {
+sockaddr_in loopback(int port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return a;
+}
+
+void check(bool ok, const char *what) {
+  if (!ok)
+    throw std::runtime_error(std::string(what) + ": " + std::strerror(errno));
+}
+} // namespace
+
+void setReceiveTimeout(int fd, int ms) {
+  timeval tv{ms / 1000, (ms % 1000) * 1000};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+}
+
+Fd connectLoopback(int port) {
+  Fd s(::socket(AF_INET, SOCK_STREAM, 0));
+  check(s.fd >= 0, "socket");
+  sockaddr_in a = loopback(port);
+  check(::connect(s.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0,
+        "connect");
+  setReceiveTimeout(s.fd, 5000);
+  return s;
+}
+
+TcpPair loopbackPair() {
+  Fd listener(::socket(AF_INET, SOCK_STREAM, 0));
+  check(listener.fd >= 0, "socket");
+  sockaddr_in a = loopback(0);
+  socklen_t size = sizeof a;
+  check(::bind(listener.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0,
+        "bind");
+  check(::listen(listener.fd, 1) == 0, "listen");
+  check(getsockname(listener.fd, reinterpret_cast<sockaddr *>(&a), &size) == 0,
+        "getsockname");
+  TcpPair pair;
+  pair.near = connectLoopback(ntohs(a.sin_port));
+  pair.far = Fd(::accept(listener.fd, nullptr, nullptr));
+  check(pair.far.fd >= 0, "accept");
+  setReceiveTimeout(pair.far.fd, 5000);
+  return pair;
+}
+
+bool readExactly(int fd, uint8_t *buffer, size_t n) {
+  size_t have = 0;
+  while (have < n) {
+    ssize_t got = ::recv(fd, buffer + have, n - have, 0);
+    if (got <= 0)
+      return false;
+    have += static_cast<size_t>(got);
+  }
+  return true;
+}
+
+bool staysQuiet(int fd, int ms) {
+  pollfd p{fd, POLLIN, 0};
+  return ::poll(&p, 1, ms) == 0;
+}
+
+bool seesEndOfStream(int fd) {
+  uint8_t byte;
+  return ::recv(fd, &byte, 1, 0) == 0;
+}
+
+void seal(std::vector<uint8_t> &packet) {
+  packet[6] = packetChecksum(packet.data(), packet.size());
+}
+
+std::vector<uint8_t> movePacket(uint16_t id, double heading, double speed) {
+  std::vector<uint8_t> p(36, 0);
+  p[0] = 0x23;
+  p[1] = 50;
+  p[12] = static_cast<uint8_t>(id);
+  p[13] = static_cast<uint8_t>(id >> 8);
+  for (int field = 0; field < 2; field++) {
+    double v = field == 0 ? heading : speed;
+    uint64_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    for (int i = 0; i < 8; i++)
+      p[20 + 8 * field + i] = static_cast<uint8_t>(bits >> (8 * i));
+  }
+  seal(p);
+  return p;
+}
+
+std::string portOf(const server &srv) {
+  return std::to_string(srv.localPort());
+}
+
+bool pollUntil(server &srv, const std::function<bool()> &done, int maxPasses) {
+  for (int i = 0; i < maxPasses && !done(); i++)
+    srv.poll();
+  return done();
+}
+
+StderrCapture::StderrCapture() {
+  std::fflush(stderr);
+  std::cerr.flush();
+  file_ = std::tmpfile();
+  saved_ = ::dup(2);
+  ::dup2(fileno(file_), 2);
+}
+
+StderrCapture::~StderrCapture() { stop(); }
+
+std::string StderrCapture::stop() {
+  if (saved_ < 0)
+    return "";
+  std::fflush(stderr);
+  std::cerr.flush();
+  ::dup2(saved_, 2);
+  ::close(saved_);
+  saved_ = -1;
+  std::string text;
+  char chunk[4096];
+  std::rewind(file_);
+  size_t got;
+  while ((got = std::fread(chunk, 1, sizeof chunk, file_)) > 0)
+    text.append(chunk, got);
+  std::fclose(file_);
+  file_ = nullptr;
+  return text;
+}
+
+int countLines(const std::string &text, const std::string &line) {
+  int n = 0;
+  std::string whole = line + "\n";
+  for (size_t at = text.find(whole); at != std::string::npos;
+       at = text.find(whole, at + whole.size()))
+    if (at == 0 || text[at - 1] == '\n')
+      n++;
+  return n;
+}

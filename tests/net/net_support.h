@@ -1,0 +1,69 @@
+// Small helpers for the networking tests: raw loopback sockets on the test's
+// side of a connection, packet building, and capture of the error stream.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "net/connection.h"
+
+// Owns one descriptor.
+struct Fd {
+  int fd = -1;
+  Fd() = default;
+  explicit Fd(int f) : fd(f) {}
+  Fd(Fd &&o) noexcept : fd(o.fd) { o.fd = -1; }
+  Fd &operator=(Fd &&o) noexcept;
+  Fd(const Fd &) = delete;
+  Fd &operator=(const Fd &) = delete;
+  ~Fd();
+};
+
+// Both ends of one TCP connection over 127.0.0.1.
+struct TcpPair {
+  Fd near; // the connecting side
+  Fd far;  // the accepted side
+};
+TcpPair loopbackPair();
+
+// A raw TCP connection to 127.0.0.1:port; receives time out after 5 s.
+Fd connectLoopback(int port);
+// Gives every receive on fd a time-out, so a missing reply fails a test
+// instead of hanging it.
+void setReceiveTimeout(int fd, int ms);
+// Reads exactly n bytes; false on time-out, error or end of stream.
+bool readExactly(int fd, uint8_t *buffer, size_t n);
+// True when nothing arrives on fd within ms.
+bool staysQuiet(int fd, int ms);
+// True when the peer has closed: the next receive gives end of stream.
+bool seesEndOfStream(int fd);
+
+// Sets the checksum byte of a packet whose byte 6 is 0.
+void seal(std::vector<uint8_t> &packet);
+// A sealed playerMove, written byte by byte in little-endian order.
+std::vector<uint8_t> movePacket(uint16_t id, double heading, double speed);
+
+// The port of a listening server as a service string.
+std::string portOf(const server &srv);
+// Polls until done() holds or maxPasses polls have run; returns done().
+bool pollUntil(server &srv, const std::function<bool()> &done,
+               int maxPasses = 10);
+
+// Captures what is written to descriptor 2 (C and C++ error streams).
+class StderrCapture {
+public:
+  StderrCapture();
+  ~StderrCapture();
+  // Restores descriptor 2 and returns what was written.
+  std::string stop();
+
+private:
+  int saved_ = -1;
+  std::FILE *file_ = nullptr;
+};
+
+// Number of times line (with its newline) appears in text.
+int countLines(const std::string &text, const std::string &line);

@@ -1,0 +1,21 @@
+// Writers of every texture under <root>/textures.
+#pragma once
+#include <string>
+
+#include "image.h"
+
+// Scenery, HUD panels, the choice-screen background and the placeholder.
+void writeSceneryTextures(const std::string &dir);
+// The main menu with either choice highlighted.
+void writeMenuTextures(const std::string &dir);
+// The six ability icons.
+void writeIconTextures(const std::string &dir);
+
+// Painting helpers shared by the painters.
+// Straight line of width `width` from (ax, ay) to (bx, by); when `wrapX` is
+// set it also paints the copies one image width to each side, so strokes
+// crossing the left or right edge keep a horizontally tiling texture seamless.
+void strokeLine(image &img, float ax, float ay, float bx, float by, float width,
+                rgb c, float alpha = 1, bool wrapX = false);
+// Wooden planks across the whole image, seams horizontal, grain along x.
+void paintPlanks(image &img, int plankHeight, rgb base, uint32_t seed);

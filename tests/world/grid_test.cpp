@@ -214,6 +214,29 @@ TEST_F(Grid, HitTestDamagesOnlyTheFirstObjectTouched) {
   EXPECT_EQ(crate.health, 7);
 }
 
+TEST_F(Grid, HitTestAsksItsFourCellsInOrder) {
+  // From GL (0.5, 0.1, 0.5): cells (49, 49), (49, 50), (50, 49), (50, 50),
+  // all met by a circle around their shared corner. Each object is listed in
+  // one cell only, so the first answer shows which cell was asked first.
+  probeObject first(6), second(5), last(1);
+  for (probeObject *o : {&first, &second, &last})
+    setUp(*o, vec2(0, 0), groundCircle(vec2(0, 0), 0.1), 600, 10);
+  w().grid[50][50]->objects = {&last};
+  w().grid[50][49]->objects = {&second};
+  w().grid[49][50]->objects = {&first};
+
+  probeEffect shot(groundCircle(vec2(0, 0), 0.8), kNoOwner, 1, 1);
+  shot.position = vec3(0.5, 0.1, 0.5);
+  EXPECT_EQ(w().hitTest(&shot), 6);
+  w().grid[49][50]->objects.clear();
+  EXPECT_EQ(w().hitTest(&shot), 5);
+  w().grid[50][49]->objects.clear();
+  EXPECT_EQ(w().hitTest(&shot), 1);
+  EXPECT_EQ(first.health, 9);
+  EXPECT_EQ(second.health, 9);
+  EXPECT_EQ(last.health, 9);
+}
+
 TEST_F(Grid, ObjectsAbove2000AreNeverFound) {
   probeObject ghost(1);
   setUp(ghost, vec2(0.5, 0.5), groundSquare(vec2(0.5, 0.5), 0.5), 2001, 10);

@@ -27,8 +27,7 @@ bool md5Reader::next() {
 }
 
 bool md5Reader::startsBlock(const char *word) const {
-  const char *p = line + std::strspn(line, " \t");
-  return std::strncmp(p, word, std::strlen(word)) == 0;
+  return std::strncmp(line, word, std::strlen(word)) == 0;
 }
 
 int md5Reader::count(const char *keyword, int32_t *value) {

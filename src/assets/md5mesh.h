@@ -82,7 +82,8 @@ struct md5Reader {
   // Reads the next line, at most 511 characters; the rest of a longer line
   // is skipped. False at the end of the file.
   bool next();
-  // True when the line, after its indentation, begins with `word`.
+  // True when the line begins with `word` at its first character; an
+  // indented line does not.
   bool startsBlock(const char *word) const;
   // Matches " <keyword> %d". 0: no match; 1: a count of 0 or more in *value;
   // -1: a negative count, refused with a message.

@@ -13,7 +13,8 @@
 #include "world/world.h"
 
 namespace {
-const double kFireballSpeed = 0.3; // per tick
+// Per tick: 1.5 / 5, applied in that order to the direction.
+const double kFireballStride = 1.5, kFireballSlowdown = 5.0;
 const int kSmiteMotes = 400;
 
 void addAttack(const char *icon, uint32_t cost, uint32_t cooldown,
@@ -65,9 +66,9 @@ bool fireballAction(int, int) {
   playerstate *hero = gWorld->hero;
   double h = hero->motion.x;
   vec2 start = hero->pointAhead(kReachAhead);
-  gWorld->fireballs.push_back(
-      new fireball_s(start.x, start.y, -std::sin(h) * kFireballSpeed,
-                     -std::cos(h) * kFireballSpeed, hero->id));
+  gWorld->fireballs.push_back(new fireball_s(
+      start.x, start.y, -std::sin(h) * kFireballStride / kFireballSlowdown,
+      -std::cos(h) * kFireballStride / kFireballSlowdown, hero->id));
   return true;
 }
 

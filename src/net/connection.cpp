@@ -238,6 +238,8 @@ void server::poll() {
       ::close(c.sock);
       c.sock = -1;
       c.connected = 0;
+      // One client's failure leaves Windows Sockets started: the listening
+      // socket and the other clients still use it.
       if (got < 0)
         throw gException("recv failed.");
       continue;

@@ -130,6 +130,7 @@ size_t makeErrorReply(uint8_t *buffer, size_t capacity, uint8_t code);
 // The server's reaction to one block received on `sock`: malformed blocks
 // (wrong marker, bad checksum, a short or non-finite playerMove) are answered
 // with an errorReply; a playerMove sets the motion of every player of `game`
-// with its id. `game` may be null: the move then reaches no player.
+// with its id. The state comes in as an argument, since the layer keeps no
+// global state; `game` may be null: the move then reaches no player.
 void handleMessage(gamestate_t *game, int sock, const uint8_t *bytes,
                    size_t length);

@@ -1,7 +1,7 @@
 #include "shell/newgame.h"
 
-#include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glew.h>
 #include <cstdlib>
 #include <iostream>
 
@@ -131,7 +131,8 @@ void newGame() {
   gWorld->start(0);
   startBeachMusic();
 
-  playerstate *hero = new playerstate(static_cast<int>(gameTime), chosenAttacks);
+  playerstate *hero =
+      new playerstate(static_cast<int>(gameTime), chosenAttacks);
   gWorld->hero = hero;
   hero->health = 100;
   hero->energy = 200;

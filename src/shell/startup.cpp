@@ -1,7 +1,7 @@
 #include "shell/startup.h"
 
-#include <GL/glew.h>
 #include <GL/freeglut.h>
+#include <GL/glew.h>
 #include <cstdlib>
 #include <ctime>
 

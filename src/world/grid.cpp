@@ -102,7 +102,8 @@ int gridcell::hitBy(source *effect, bool all) {
     dropRepeatsAndNulls(objects);
   if (!reaches(effect->hitShape, bounds))
     return 0;
-  dropNulls(objects);
+  if (!all) // with `all` the nulls went with the repeats above
+    dropNulls(objects);
   for (colliobj *e : objects) {
     if (ignored(e, effect->owner))
       continue;

@@ -58,8 +58,8 @@ bool rectContains(shape R, vec2 W) {
 }
 
 bool circleCircle(shape C1, shape C2) {
-  return C1.c + C2.c >
-         std::sqrt((C1.a - C2.a) * (C1.a - C2.a) + (C1.b - C2.b) * (C1.b - C2.b));
+  return C1.c + C2.c > std::sqrt((C1.a - C2.a) * (C1.a - C2.a) +
+                                 (C1.b - C2.b) * (C1.b - C2.b));
 }
 
 bool circleRect(shape C, shape R) {

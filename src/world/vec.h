@@ -29,7 +29,9 @@ struct vec3 {
   vec3(const vec4 &v);
   vec3 &operator=(const vec4 &v);
 
-  vec3 operator+(const vec3 &b) const { return vec3(x + b.x, y + b.y, z + b.z); }
+  vec3 operator+(const vec3 &b) const {
+    return vec3(x + b.x, y + b.y, z + b.z);
+  }
   vec3 operator*(double s) const { return vec3(x * s, y * s, z * s); }
   double dot(const vec3 &v) const { return x * v.x + y * v.y + z * v.z; }
   // Writes this x v into `out`.
@@ -45,7 +47,8 @@ struct vec4 {
   double x = 0.0, y = 0.0, z = 0.0, t = 0.0;
 
   vec4() = default;
-  vec4(double x_, double y_, double z_, double t_) : x(x_), y(y_), z(z_), t(t_) {}
+  vec4(double x_, double y_, double z_, double t_)
+      : x(x_), y(y_), z(z_), t(t_) {}
   // A point: the fourth component is 1.
   vec4(const vec3 &v) : x(v.x), y(v.y), z(v.z), t(1.0) {}
 

@@ -89,6 +89,26 @@ TEST(Md5Anim, FlagsPickWhichBaseValuesAFrameReplaces) {
   }
 }
 
+// Block headers count only at the start of a line: an indented one is an
+// ordinary line, and its rows match nothing either.
+TEST(Md5Anim, BlockHeadersCountOnlyAtTheStartOfALine) {
+  TempDir dir;
+  std::string path =
+      dir.write("indented.md5anim", "MD5Version 10\nnumFrames 1\nnumJoints 1\n"
+                                    "numAnimatedComponents 0\n"
+                                    "hierarchy {\n\t\"root\" -1 0 0\n}\n"
+                                    "\tbaseframe {\n\t( 1 2 3 ) ( 0 0 0 )\n}\n"
+                                    "frame 0 {\n}\n");
+  md5Anim anim;
+  ConsoleCapture console;
+  ASSERT_EQ(loadAnimFile(path.c_str(), &anim), 1);
+  console.stop();
+  const md5Joint &root = anim.frameSkeletons[0][0];
+  for (float c : root.pos)
+    EXPECT_EQ(c, 0.0f);
+  releaseAnim(&anim);
+}
+
 TEST(Md5Anim, UnreadableFilesReport) {
   TempDir dir;
   std::string v11 = dir.write("v11.md5anim", "MD5Version 11\n");

@@ -127,6 +127,29 @@ TEST(Md5Mesh, JointLinesKeepWhatTheyMatch) {
   EXPECT_EQ(j[3].parent, 2);
 }
 
+// Block headers and the closing brace of a mesh count only at the start of
+// a line: indented, they are ordinary lines that match nothing.
+TEST(Md5Mesh, BlockLinesCountOnlyAtTheStartOfALine) {
+  TempDir dir;
+  std::string path =
+      dir.write("indented.md5mesh", "MD5Version 10\nnumJoints 1\nnumMeshes 1\n"
+                                    "  joints {\n"
+                                    "\t\"root\" -1 ( 1 2 3 ) ( 0 0 0 )\n"
+                                    "}\n"
+                                    "mesh {\n\tnumverts 2\n"
+                                    "\tvert 0 ( 0.5 0 ) 0 0\n"
+                                    "\t}\n"
+                                    "\tvert 1 ( 0.25 0 ) 0 0\n"
+                                    "}\n");
+  animModel model;
+  ConsoleCapture console;
+  ASSERT_EQ(loadMeshFile(path.c_str(), &model), 1);
+  console.stop();
+  EXPECT_STREQ(model.baseSkeleton[0].name, "");
+  expectVec(model.baseSkeleton[0].pos, 0, 0, 0);
+  EXPECT_FLOAT_EQ(model.meshes[0].verts[1].s, 0.25f);
+}
+
 TEST(Md5Mesh, ShaderNamesAreCutToTheirField) {
   TempDir dir;
   std::string longName(400, 'x');

@@ -346,6 +346,36 @@ protected:
   mtlLibrary library;
 };
 
+// The start-up entry sets the clear colour, smooth shading and light 0 before
+// it reads; the light's position is taken through the current modelview.
+TEST_F(ObjDrawTest, StartUpLoadSetsTheSceneState) {
+  glClearColor(0, 0, 0, 0);
+  glShadeModel(GL_FLAT);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glTranslatef(1, 2, 3);
+  TempDir dir;
+  std::string path = dir.write("m.obj", std::string(triangle) + "f 1 2 3\n");
+  ConsoleCapture console;
+  loadObjOrExit(path.c_str(), &mesh);
+  console.stop();
+  glPopMatrix();
+  EXPECT_EQ(mesh.numFaces, 1);
+  GLfloat clear[4], light[4];
+  glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
+  const GLfloat grey[4] = {0.5f, 0.5f, 0.5f, 1};
+  const GLfloat moved[4] = {6, 12, 3, 1};
+  glGetLightfv(GL_LIGHT0, GL_POSITION, light);
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_FLOAT_EQ(clear[i], grey[i]) << i;
+    EXPECT_FLOAT_EQ(light[i], moved[i]) << i;
+  }
+  GLint shading = 0;
+  glGetIntegerv(GL_SHADE_MODEL, &shading);
+  EXPECT_EQ(shading, GL_SMOOTH);
+}
+
 TEST_F(ObjDrawTest, PlainIndicesDrawNoTextureCoordinatesOrNormals) {
   loadMesh(std::string(triangle) + "f 1 2 3\n");
   EXPECT_EQ(mesh.hasTexCoords, 0);

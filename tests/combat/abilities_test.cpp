@@ -130,15 +130,22 @@ TEST_F(Abilities, SmiteStrikesUnderTheMouseWithFourHundredMotes) {
 
 TEST_F(Abilities, FireballLeavesFromAheadOfTheHero) {
   hero->id = 0;
-  EXPECT_TRUE(fireballAction(0, 0));
-  ASSERT_EQ(gWorld->fireballs.size(), 1u);
-  fireball_s *f = gWorld->fireballs[0];
-  vec2 start = hero->pointAhead(0.6);
-  EXPECT_NEAR(f->position.x, start.x, 1e-12);
-  EXPECT_NEAR(f->position.z, start.y, 1e-12);
-  EXPECT_NEAR(f->velocity.x, -std::sin(0.4) * 0.3, 1e-12);
-  EXPECT_NEAR(f->velocity.z, -std::cos(0.4) * 0.3, 1e-12);
-  EXPECT_EQ(f->owner, 0);
+  // The velocity is 1.5 / 5 of the heading's direction, computed in that
+  // order: for these headings multiplying by 0.3 instead differs in the last
+  // bit, which a fireball's flight would accumulate.
+  const double headings[] = {0.4, 0.09, 1.2};
+  for (double h : headings) {
+    hero->setMotion(vec2(h, 0));
+    EXPECT_TRUE(fireballAction(0, 0));
+    fireball_s *f = gWorld->fireballs.back();
+    vec2 start = hero->pointAhead(0.6);
+    EXPECT_NEAR(f->position.x, start.x, 1e-12) << h;
+    EXPECT_NEAR(f->position.z, start.y, 1e-12) << h;
+    EXPECT_EQ(f->velocity.x, -std::sin(h) * 1.5 / 5) << h;
+    EXPECT_EQ(f->velocity.z, -std::cos(h) * 1.5 / 5) << h;
+    EXPECT_EQ(f->owner, 0) << h;
+  }
+  EXPECT_EQ(gWorld->fireballs.size(), 3u);
 }
 
 TEST_F(Abilities, RapidFiresOneShotUntilOneHundredAreInFlight) {

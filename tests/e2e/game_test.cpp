@@ -143,7 +143,8 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   // Keyboard focus follows the pointer on a bare X server.
   xdo("mousemove 400 300");
   std::this_thread::sleep_for(500ms);
-  system(("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
+  system(
+      ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
 
   // Main menu: Enter opens the choice; five choices, one of each attack.
   xdo("key Return");
@@ -165,8 +166,9 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
 
   // 't' lists every enemy while all fifty still live.
   xdo("key t");
-  ASSERT_TRUE(game.waitFor([&] { return countLines(game.out(), "hp: ") >= 50; }))
-      << game.out();
+  ASSERT_TRUE(game.waitFor([&] {
+    return countLines(game.out(), "hp: ") >= 50;
+  })) << game.out();
   std::string out = game.out();
   for (int i = 0; i < 5; ++i)
     EXPECT_NE(out.find("ability " + std::to_string(i) + ": " +
@@ -192,7 +194,8 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   xdo("mouseup 1");
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(game.running()) << game.err();
-  system(("import -window root " + artifacts + "/game.png 2>/dev/null").c_str());
+  system(
+      ("import -window root " + artifacts + "/game.png 2>/dev/null").c_str());
 
   xdo("key q");
   EXPECT_EQ(game.exitStatus(), 0) << game.err();

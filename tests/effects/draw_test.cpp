@@ -1,17 +1,21 @@
 // Every effect draws in a real GL context without errors and with its
-// matrices balanced; a few pictures are checked pixel by pixel.
+// matrices balanced; a few pictures are checked pixel by pixel, and the sprite
+// effects' transforms and colours through GL feedback.
 // glew.h (through gl_context.h) must come before any other GL header.
 #include "gl_context.h"
 
 #include <GL/freeglut.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "combat/playerstate.h"
 #include "effects/beam.h"
 #include "effects/impacts.h"
 #include "effects/projectiles.h"
+#include "render/environment.h"
 
 namespace {
 
@@ -142,4 +146,154 @@ TEST_F(EffectDraw, SmitePillarWidensUntilLifeZero) {
   EXPECT_GT(inside.r, 0.2f);
   EXPECT_NEAR(inside.r, inside.b, 0.01f);
   EXPECT_TRUE(colourNear(readPixel(400 + 60, 300 + 100), 0, 0, 0));
+}
+
+namespace {
+
+// Stands in for the sprite list while a test runs: four points, unlit like
+// the real sprite, whose fed-back positions and colours show the whole
+// modelview transform and the colour at the moment of each call.
+struct SpriteProbe {
+  SpriteProbe() {
+    glNewList(spriteList, GL_COMPILE);
+    glDisable(GL_LIGHTING);
+    glBegin(GL_POINTS);
+    glVertex3d(0, 0, 0);
+    glVertex3d(1, 0, 0);
+    glVertex3d(0, 1, 0);
+    glVertex3d(0, 0, 1);
+    glEnd();
+    glEnable(GL_LIGHTING);
+    glEndList();
+    // Everything the effects place stays inside the view.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(-20, 20, -20, 20, -20, 20);
+    glMatrixMode(GL_MODELVIEW);
+  }
+  ~SpriteProbe() {
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    glDeleteLists(spriteList, 1);
+  }
+};
+
+// What `draw` feeds back: per point, window x, y, z and RGBA.
+std::vector<float> feedback(const std::function<void()> &draw) {
+  std::vector<float> buffer(4096);
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR,
+                   buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  draw();
+  GLint n = glRenderMode(GL_RENDER);
+  buffer.resize(n > 0 ? n : 0);
+  return buffer;
+}
+
+} // namespace
+
+// Each sprite effect places, turns, scales and colours its sprite in its own
+// order; the same calls made by hand must feed back the same points.
+TEST_F(EffectDraw, SpriteEffectsTransformAndColourInTheirOrder) {
+  SpriteProbe probe;
+  srand(4);
+  playerstate hero(0);
+  hero.position = vec2(1.5, -2.0);
+  hero.reach = shape(1.0, 2.5, 0.1, 0.0, 1);
+  hero.motion = vec2(0.8, 0.0);
+  fireball_s fb(1.0, -1.0, 0.3, 0.1, 0);
+  smite_s pillar(-2.0, 3.0, 0);
+  splinter sp(vec3(0.5, 1.0, -0.5));
+  rapidfire shot(0.5, 0.5, 0.3, -0.4, 0);
+  regen mote(&hero);
+  beam ray(&hero);
+  smite_p rising(pillar);
+  for (int k = 0; k < 3; k++) {
+    fb.update();
+    sp.update();
+    shot.update();
+    mote.update();
+    ray.update();
+    rising.update();
+  }
+  const fireball_p &spark = *fb.sparks[3];
+  auto at = [](const particle &p) {
+    glTranslated(p.position.x, p.position.y, p.position.z);
+  };
+  struct row {
+    const char *name;
+    particle *effect;
+    std::function<void()> expected;
+  };
+  const row rows[] = {
+      {"spark", fb.sparks[3],
+       [&] {
+         glColor4f(1, spark.color[1], spark.color[2], spark.color[3]);
+         at(spark);
+         glScaled(spark.life * 2, spark.life * 2, spark.life * 2);
+         glCallList(spriteList);
+       }},
+      {"shot", &shot,
+       [&] {
+         glColor4f(1, shot.color[1], shot.color[2], shot.color[3]);
+         at(shot);
+         glRotated(std::atan2(shot.velocity.x, shot.velocity.z) * 180 / 3.1415,
+                   0, 1, 0);
+         glScaled(2, 2, 4);
+         glCallList(spriteList);
+       }},
+      {"splinter", &sp,
+       [&] {
+         glColor4fv(sp.color);
+         at(sp);
+         glRotated(sp.yaw, 0, 1, 0);
+         glRotated(sp.pitch, 1, 0, 0);
+         glScaled(1, 1, 4);
+         glCallList(spriteList);
+       }},
+      {"mote", &mote,
+       [&] {
+         glColor4fv(mote.color);
+         at(mote);
+         glRotated(mote.velocity.y, 0, 1, 0);
+         double d = mote.life / 5.0;
+         glTranslated(0, 0, d);
+         glScaled(2.0 - d, 2.0 - d, 2.0 - d);
+         glCallList(spriteList);
+       }},
+      {"beam", &ray,
+       [&] {
+         glColor4fv(ray.color);
+         at(ray);
+         glRotated(ray.heading * 180 / 3.1415 + 180, 0, 1, 0);
+         for (int i = 0; i < 5; i++) {
+           glTranslated(0, 0, 0.1);
+           glCallList(spriteList);
+         }
+       }},
+      {"smite mote", &rising,
+       [&] {
+         glColor4fv(rising.color);
+         at(rising);
+         glScaled(2, 4, 2);
+         glCallList(spriteList);
+       }},
+  };
+  for (const row &r : rows) {
+    SCOPED_TRACE(r.name);
+    glLoadIdentity();
+    std::vector<float> got = feedback([&] { r.effect->draw(); });
+    std::vector<float> want = feedback([&] {
+      glPushMatrix();
+      r.expected();
+      glPopMatrix();
+    });
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); i++)
+      EXPECT_NEAR(got[i], want[i], 1e-3) << "feedback value " << i;
+    EXPECT_EQ(modelviewDepth(), 1) << "push and pop balance";
+  }
 }

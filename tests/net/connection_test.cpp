@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,6 +46,25 @@ Fd refusingPort(int &port) {
   getsockname(s.fd, reinterpret_cast<sockaddr *>(&a), &size);
   port = ntohs(a.sin_port);
   return s;
+}
+
+// Number of descriptors the process has open.
+size_t openDescriptors() {
+  namespace fs = std::filesystem;
+  return static_cast<size_t>(std::distance(
+      fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+// Makes every free descriptor below `limit` a copy of /dev/null, so the next
+// one opened lands at `limit` or above; returns the copies for closing.
+std::vector<int> occupyDescriptorsBelow(int limit) {
+  std::vector<int> fillers;
+  int spare = ::open("/dev/null", O_RDONLY);
+  for (int fd = 0; fd < limit; fd++)
+    if (fcntl(fd, F_GETFD) < 0)
+      fillers.push_back(::dup2(spare, fd));
+  fillers.push_back(spare);
+  return fillers;
 }
 
 int peerFamily(int fd) {
@@ -169,8 +189,38 @@ TEST(Connection, ReportsEachFailureWithItsMessage) {
        },
        "recv failed."},
   };
-  for (const Case &c : cases)
+  // The resolver may keep descriptors of its own open after its first use.
+  thrownBy(cases[0].act);
+  for (const Case &c : cases) {
+    size_t before = openDescriptors();
     EXPECT_EQ(thrownBy(c.act), c.message) << c.name;
+    EXPECT_EQ(openDescriptors(), before) << c.name << ": a descriptor leaked";
+  }
+}
+
+TEST(Connection, ReportsAFailedSocketCreationWithEachSidesMessage) {
+  rlimit saved{};
+  getrlimit(RLIMIT_NOFILE, &saved);
+  rlimit lowered = saved;
+  lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  // No descriptor is left, so socket() itself fails.
+  std::vector<int> fillers =
+      occupyDescriptorsBelow(static_cast<int>(lowered.rlim_cur));
+  client cl;
+  server srv;
+  std::string clientMessage = thrownBy([&] { cl.connect("127.0.0.1", "9"); });
+  std::string serverMessage = thrownBy([&] { srv.listen("0"); });
+  for (int fd : fillers)
+    ::close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
+
+  EXPECT_EQ(clientMessage, "Error at socket().");
+  EXPECT_EQ(cl.sock, -1);
+  EXPECT_EQ(cl.connected, 0);
+  EXPECT_EQ(serverMessage, "Error at socket()");
+  EXPECT_EQ(srv.sock, -1);
+  EXPECT_EQ(srv.listening, 0);
 }
 
 TEST(Server, IdlePollReturnsAfterAboutOneSecond) {
@@ -182,8 +232,25 @@ TEST(Server, IdlePollReturnsAfterAboutOneSecond) {
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
   EXPECT_GT(seconds, 0.8);
-  EXPECT_LT(seconds, 3.0);
+  EXPECT_LT(seconds, 1.9) << "a wait of one second, not two";
   EXPECT_TRUE(srv.clients.empty());
+}
+
+TEST(Server, ReadsAtMostOneKilobyteFromAClientPerPass) {
+  Session s(1);
+  // Loopback hands all of it to the server's socket before send returns.
+  std::vector<uint8_t> junk(1500, 'x');
+  ASSERT_EQ(s.clients[0]->send(junk.data(), junk.size()), 1500);
+  int fd = s.clients[0]->sock;
+  uint8_t reply[24];
+  for (int pass = 0; pass < 2; pass++) {
+    s.srv.poll();
+    ASSERT_TRUE(readExactly(fd, reply, sizeof reply)) << "pass " << pass;
+    EXPECT_EQ(reply[1], 1) << "pass " << pass;
+    EXPECT_TRUE(staysQuiet(fd, 50)) << "one reply per block of 1024 or less";
+  }
+  EXPECT_TRUE(staysQuiet(s.srv.clients[0].sock, 0))
+      << "all 1500 bytes read in two passes";
 }
 
 TEST(Server, ClosedClientIsMarkedByPollAndDroppedByTheNextBroadcast) {
@@ -289,14 +356,14 @@ TEST(Server, NeverWatchesADescriptorBeyondTheSelectSet) {
   setReceiveTimeout(cl.sock, 5000);
   // Occupy every free descriptor below FD_SETSIZE, so the accepted one lands
   // above it.
-  std::vector<int> fillers;
-  int spare = ::open("/dev/null", O_RDONLY);
-  for (int fd = 0; fd < FD_SETSIZE; fd++)
-    if (fcntl(fd, F_GETFD) < 0)
-      fillers.push_back(::dup2(spare, fd));
-  fillers.push_back(spare);
+  std::vector<int> fillers = occupyDescriptorsBelow(FD_SETSIZE);
 
   bool kept = srv.accept();
+  // A listening socket select could not watch is refused as well.
+  server high;
+  size_t before = openDescriptors();
+  std::string message = thrownBy([&] { high.listen("0"); });
+  size_t after = openDescriptors();
   for (int fd : fillers)
     ::close(fd);
   setrlimit(RLIMIT_NOFILE, &saved);
@@ -305,6 +372,10 @@ TEST(Server, NeverWatchesADescriptorBeyondTheSelectSet) {
   EXPECT_TRUE(srv.clients.empty());
   char b;
   EXPECT_EQ(cl.recv(&b, 1), 0);
+  EXPECT_EQ(message, "Error at socket()");
+  EXPECT_EQ(high.listening, 0);
+  EXPECT_EQ(high.sock, -1);
+  EXPECT_EQ(after, before) << "the refused socket is closed";
 }
 
 TEST(Connection, SendingToAVanishedPeerFailsWithoutKillingTheProcess) {

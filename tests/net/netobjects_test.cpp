@@ -126,7 +126,7 @@ protected:
   gamestate_t game{0, "atoll"};
 
   void SetUp() override {
-    for (uint16_t id : {7, 8, 7}) {
+    for (uint16_t id : {7, 8, 7, 0x0107}) {
       game.players.emplace_back(0);
       game.players.back().id = id;
     }
@@ -189,11 +189,14 @@ TEST_F(HandleMessage, MoveSetsTheMotionOfEveryPlayerWithItsId) {
   std::string err = deliver(movePacket(7, 1.25, 0.5), &game);
   EXPECT_EQ(countLines(err, kMoveLine), 1);
   EXPECT_EQ(err, std::string(kMoveLine) + "\n");
+  // Both bytes of the id count: 0x0107 is not player 7.
+  deliver(movePacket(0x0107, 2.5, 0.25), &game);
   for (const playerstate_t &p : game.players) {
-    double heading = p.id == 7 ? 1.25 : 0.0;
-    double speed = p.id == 7 ? 0.5 : 0.0;
-    EXPECT_EQ(p.motion.x, heading) << p.id;
-    EXPECT_EQ(p.motion.y, speed) << p.id;
+    vec2 expected = p.id == 7        ? vec2(1.25, 0.5)
+                    : p.id == 0x0107 ? vec2(2.5, 0.25)
+                                     : vec2();
+    EXPECT_EQ(p.motion.x, expected.x) << p.id;
+    EXPECT_EQ(p.motion.y, expected.y) << p.id;
   }
   EXPECT_TRUE(staysQuiet(link.near.fd, 100)) << "a good move draws no reply";
 }
@@ -296,6 +299,22 @@ TEST(PlayerState, AdvanceToStepsOneMillisecondAtATime) {
     EXPECT_DOUBLE_EQ(p.bounds.b, -p.position.y) << c.name;
     EXPECT_NEAR(p.reach.a, p.position.x - std::sin(c.heading) * 0.6, 1e-12);
     EXPECT_NEAR(p.reach.b, -p.position.y - std::cos(c.heading) * 0.6, 1e-12);
+  }
+}
+
+TEST(PlayerState, SpeedsUpToDoubleEpsilonCountAsRest) {
+  const double epsilon = std::numeric_limits<double>::epsilon();
+  struct Case {
+    double speed;
+    bool moves;
+  } cases[] = {
+      {epsilon, false}, {-1.0, false}, {std::nextafter(epsilon, 1.0), true}};
+  for (const Case &c : cases) {
+    playerstate_t p(0); // at the origin, where any step shows
+    p.setMotion(0.0, c.speed);
+    p.advanceTo(10);
+    EXPECT_EQ(p.simTime, 10u) << c.speed;
+    EXPECT_EQ(p.position.y != 0.0, c.moves) << c.speed;
   }
 }
 

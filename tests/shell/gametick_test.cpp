@@ -3,6 +3,7 @@
 
 #include "combat/enemyai.h"
 #include "combat/playerstate.h"
+#include "effects/beam.h"
 #include "effects/impacts.h"
 #include "effects/projectiles.h"
 #include "shell/gametick.h"
@@ -141,7 +142,7 @@ TEST_F(GameTickTest, ShotHitsMakeParticlesByKind) {
     objectstate *obj;
     size_t particles;
   } cases[] = {
-      {new goCrate(0), 10}, {new Hut(0, nullptr), 10},
+      {new goCrate(0), 10},           {new Hut(0, nullptr), 10},
       {new palmTree(0, nullptr), 10}, {new rock2(0, 0, nullptr), 0},
       {new veg(0, 0, nullptr), 0},
   };
@@ -196,6 +197,31 @@ TEST_F(GameTickTest, SpentShotIsNeverTestedAgainAndIsRemovedAfterItsBurst) {
   }
   EXPECT_TRUE(gWorld->shots.empty());
   EXPECT_EQ(crate->health, health); // sitting inside the crate, hits no more
+}
+
+TEST_F(GameTickTest, SmiteStrikesEachStepUntilItBurnsOutThenIsRemoved) {
+  objectstate *hut = addScenery(new Hut(0, nullptr), vec2(30.25, 30.3), 300);
+  hut->health = 255; // outlives five strikes
+  smite_s *smite = new smite_s(30.25, -30.3, 0);
+  gWorld->smite = smite;
+
+  // Not in progress: left alone.
+  gameStep();
+  EXPECT_FLOAT_EQ(smite->life, 2.0f);
+  EXPECT_EQ(hut->health, 255);
+
+  gWorld->smiteActive = true;
+  gameStep();
+  EXPECT_FLOAT_EQ(smite->life, 1.5f);
+  EXPECT_LT(hut->health, 255) << "struck anywhere on the grid";
+  // life 2.0 burns by 0.5 a step and ends below 0: the fifth update.
+  for (int n = 2; n <= 4; ++n)
+    gameStep();
+  EXPECT_TRUE(gWorld->smiteActive);
+  EXPECT_EQ(gWorld->smite, smite);
+  gameStep();
+  EXPECT_FALSE(gWorld->smiteActive);
+  EXPECT_EQ(gWorld->smite, nullptr);
 }
 
 TEST_F(GameTickTest, BeamActsForSixTicksAfterAPress) {

@@ -103,11 +103,11 @@ TEST_F(InputTest, AimTable) {
     int x, y;
     double expected;
   } cases[] = {
-      {400, 500, 3.14159265358979},         // straight below: pi
-      {401, 500, 3.14159265358979},         // dx = (1 * 0.5) truncated = 0
-      {100, 300, 1.5707964},                // straight left: pi / 2
-      {700, 300, 4.712389},                 // straight right
-      {400, 100, 2 * 3.14159265358979},     // straight above: 2 pi, not 0
+      {400, 500, 3.14159265358979},           // straight below: pi
+      {401, 500, 3.14159265358979},           // dx = (1 * 0.5) truncated = 0
+      {100, 300, 1.5707964},                  // straight left: pi / 2
+      {700, 300, 4.712389},                   // straight right
+      {400, 100, 2 * 3.14159265358979},       // straight above: 2 pi, not 0
       {200, 200, std::atan(-100.0 / -100.0)}, // up-left, first quadrant
       {600, 500, std::atan(100.0 / 200.0) + 3.14159265358979},
   };

@@ -22,8 +22,8 @@
 namespace {
 
 void resetCounters() {
-  palmIdCounter = crateIdCounter = hutIdCounter = rockIdCounter =
-      vegIdCounter = enemyIdCounter = 0;
+  palmIdCounter = crateIdCounter = hutIdCounter = rockIdCounter = vegIdCounter =
+      enemyIdCounter = 0;
 }
 
 class ScatterTest : public ::testing::Test {
@@ -62,8 +62,10 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
     int firstId;
     double half;
     int health;
-  } kinds[] = {{4, 100, 400, 0.2, 10}, {1, 29, 200, 0.5, 10},
-               {3, 29, 300, 1.0, 100}, {5, 29, 500, 0.2, 10},
+  } kinds[] = {{4, 100, 400, 0.2, 10},
+               {1, 29, 200, 0.5, 10},
+               {3, 29, 300, 1.0, 100},
+               {5, 29, 500, 0.2, 10},
                {6, 29, 600, 0.2, 10}};
   for (const auto &k : kinds) {
     ASSERT_EQ(byKind[k.kind].size(), k.count) << "kind " << k.kind;

@@ -33,8 +33,8 @@ TEST_F(ReshapeTest, AspectIsTheWholeNumberQuotient) {
   const struct {
     int w, h;
     double aspect;
-  } cases[] = {{800, 600, 1.0}, {1024, 600, 1.0}, {1300, 600, 2.0},
-               {1199, 600, 1.0}};
+  } cases[] = {
+      {800, 600, 1.0}, {1024, 600, 1.0}, {1300, 600, 2.0}, {1199, 600, 1.0}};
   for (const auto &c : cases) {
     reshape(c.w, c.h);
     double m[16];

@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-// A fresh empty folder under /tmp, removed with everything in it on destruction.
+// A fresh empty folder under /tmp, removed with everything in it on
+// destruction.
 class TempDir {
 public:
   TempDir();
@@ -28,10 +29,10 @@ private:
 };
 
 struct ProcessResult {
-  int status = -1;     // exit status as a shell sees it (0..255), -1 if killed
-  int signal = 0;      // the signal that ended it, 0 if it exited
-  std::string out;     // standard output
-  std::string err;     // standard error
+  int status = -1; // exit status as a shell sees it (0..255), -1 if killed
+  int signal = 0;  // the signal that ended it, 0 if it exited
+  std::string out; // standard output
+  std::string err; // standard error
   bool timedOut = false;
 };
 

@@ -1,7 +1,9 @@
 #include "shell/startup.h"
 
-#include <GL/freeglut.h>
+// GLEW must come before any other GL header.
 #include <GL/glew.h>
+
+#include <GL/freeglut.h>
 #include <cstdlib>
 #include <ctime>
 

@@ -25,16 +25,31 @@ bool ignored(const colliobj *e, uint16_t askerId) {
   return e->id == askerId || e->id > kLastCollidingId;
 }
 
-// Whether an effect's footprint can reach into a cell or a block of cells.
-// It only prunes the search; every candidate is then tested with intersects.
-// For a segment, intersects looks only at the rectangle's corners, and a block
-// of cells is usually far larger than the segment (the whole grid always is),
-// so that test would prune a beam or a line of attack before it reached any
-// cell; the true overlap decides instead.
+// A circle with a positive radius that truly overlaps the rectangle, centre
+// on or inside it included.
+bool circleMeetsRect(const shape &circle, const shape &area) {
+  if (circle.d == -1.0 || !(circle.c > 0.0))
+    return false;
+  const double dx = std::max({area.a - circle.a, 0.0, circle.a - area.c});
+  const double dz = std::max({area.b - circle.b, 0.0, circle.b - area.d});
+  return dx * dx + dz * dz < circle.c * circle.c;
+}
+
+// Whether a query's footprint can reach into a cell or a block of cells: it
+// decides which cells a query visits; every candidate is then tested with
+// intersects (and registration keeps intersects, since how many cells list an
+// object decides how often an area effect hurts it). intersects looks only at
+// the rectangle's corners (and a circle's centre), while a block of cells is
+// usually far larger than the footprint (the whole grid always is): a segment
+// would be pruned before it reached any cell, so a beam or a line of attack
+// never hit anything, and a blast near a split line lost every cell on the far
+// side of it. The true overlap decides instead; for circles it only adds to
+// what intersects finds, so a blast's last, negative radius keeps its hits.
 bool reaches(const shape &footprint, const shape &area) {
   if (footprint.type > 1)
     return segmentMeetsRect(footprint, area);
-  return intersects(footprint, area);
+  return intersects(footprint, area) ||
+         (footprint.type == 1 && circleMeetsRect(footprint, area));
 }
 
 void dropNulls(std::vector<colliobj *> &list) {
@@ -123,7 +138,7 @@ int gridcell::hitBy(source *effect, bool all) {
 }
 
 bool gridcell::blocks(playerstate *character) {
-  if (!intersects(character->reach, bounds))
+  if (!reaches(character->reach, bounds))
     return false;
   dropNulls(objects);
   for (colliobj *e : objects) {

@@ -374,6 +374,20 @@ TEST_F(Grid, HitAreaVisitsOnlyTheCellsTheShapeMeets) {
   EXPECT_EQ(far.health, 10);
 }
 
+TEST_F(Grid, ABlastBesideASplitLineReachesTheCellsAcrossIt) {
+  // The search splits the grid at plane X = 0. A blast centred just east of
+  // it still covers cells west of it, where a crate stands within reach.
+  probeObject crate(1);
+  setUp(crate, vec2(-1.2, -20.5), groundSquare(vec2(-1.2, -20.5), 0.5), 201,
+        20);
+  w().gridUpdate(&crate, 1);
+  probeEffect blast(groundCircle(vec2(0.5, -20.5), 2.5), kNoOwner, 3, 1);
+  w().hitArea(&blast, 0, 100, 0, 100);
+  // The crate is listed in columns 47-49, rows 68-70; the blast reaches
+  // columns 48 and 49 of those (column 47 ends exactly 2.5 away).
+  EXPECT_EQ(crate.health, 20 - 6);
+}
+
 TEST_F(Grid, HitAreaToleratesRangesOutsideTheGrid) {
   probeObject rock(5);
   setUp(rock, vec2(0, 0), groundSquare(vec2(0, 0), 0.5), 501, 20);
@@ -408,9 +422,10 @@ TEST_F(Grid, BlockedWhenTheReachTouchesAnotherObject) {
     bool blocked;
   } cases[] = {
       {vec2(3, 3), true},        {vec2(3.45, 3.2), true}, // centre inside
-      {vec2(3.55, 3.2), false},                           // only across an edge
-      {vec2(3.55, 3.55), true},                           // holds a corner
-      {vec2(3.65, 3.65), false},                          // clear of the corner
+      {vec2(3, 3.2), true},      // centre inside, on the edge between two cells
+      {vec2(3.55, 3.2), false},  // only across an edge
+      {vec2(3.55, 3.55), true},  // holds a corner
+      {vec2(3.65, 3.65), false}, // clear of the corner
       {vec2(10, 10), false},
   };
   for (const auto &c : cases) {

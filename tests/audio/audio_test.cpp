@@ -21,39 +21,6 @@
 
 namespace {
 
-void put16(std::string &s, uint16_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8);
-}
-
-void put32(std::string &s, uint32_t v) {
-  put16(s, static_cast<uint16_t>(v & 0xFFFF));
-  put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-// A mono 16-bit PCM WAV holding a quiet tone, long enough that it is still
-// playing when a test looks at the channels.
-std::string toneWav(double seconds) {
-  const uint32_t rate = 44100;
-  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-  std::string wav = "RIFF";
-  put32(wav, 36 + frames * 2);
-  wav += "WAVEfmt ";
-  put32(wav, 16);
-  put16(wav, 1); // PCM
-  put16(wav, 1); // mono
-  put32(wav, rate);
-  put32(wav, rate * 2);
-  put16(wav, 2);
-  put16(wav, 16);
-  wav += "data";
-  put32(wav, frames * 2);
-  for (uint32_t i = 0; i < frames; ++i)
-    put16(wav, static_cast<uint16_t>(static_cast<int16_t>(
-                   3000 * std::sin(i * 2 * M_PI * 440 / rate))));
-  return wav;
-}
-
 class AudioTest : public ::testing::Test {
 protected:
   static void SetUpTestSuite() {

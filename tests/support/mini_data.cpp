@@ -1,5 +1,6 @@
 #include "mini_data.h"
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,25 +17,6 @@ void put16(std::string &s, uint16_t v) {
 void put32(std::string &s, uint32_t v) {
   put16(s, static_cast<uint16_t>(v & 0xffff));
   put16(s, static_cast<uint16_t>(v >> 16));
-}
-
-// A short silent mono 16-bit PCM WAV.
-std::string silentWav() {
-  const uint32_t samples = 256, rate = 22050;
-  std::string s = "RIFF";
-  put32(s, 36 + samples * 2);
-  s += "WAVEfmt ";
-  put32(s, 16);
-  put16(s, 1); // PCM
-  put16(s, 1); // mono
-  put32(s, rate);
-  put32(s, rate * 2);
-  put16(s, 2);
-  put16(s, 16);
-  s += "data";
-  put32(s, samples * 2);
-  s.append(samples * 2, '\0');
-  return s;
 }
 
 // A box from (x0, y0, z0) to (x1, y1, z1) with texture coordinates and
@@ -92,6 +74,27 @@ const char *const vegMtl = "# vegetation material\n"
                            "Kd 0.2 0.6 0.2\nKs 0 0 0\nNi 1\nillum 2\n";
 
 } // namespace
+
+std::string toneWav(double seconds, int amplitude) {
+  const uint32_t rate = 44100;
+  const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+  std::string wav = "RIFF";
+  put32(wav, 36 + frames * 2);
+  wav += "WAVEfmt ";
+  put32(wav, 16);
+  put16(wav, 1); // PCM
+  put16(wav, 1); // mono
+  put32(wav, rate);
+  put32(wav, rate * 2);
+  put16(wav, 2);
+  put16(wav, 16);
+  wav += "data";
+  put32(wav, frames * 2);
+  for (uint32_t i = 0; i < frames; ++i)
+    put16(wav, static_cast<uint16_t>(static_cast<int16_t>(
+                   amplitude * std::sin(i * 2 * M_PI * 440 / rate))));
+  return wav;
+}
 
 const char *const miniVertexShader =
     "#version 120\n"
@@ -184,7 +187,7 @@ std::map<std::string, std::string> miniDataFiles() {
   files["shaders/FLight.glsl"] = miniFragmentShader;
 
   for (const char *sound : {"smite", "rapid", "crate", "fireball", "explosion"})
-    files[std::string("music/") + sound + ".wav"] = silentWav();
+    files[std::string("music/") + sound + ".wav"] = toneWav(0.01, 0);
   return files;
 }
 

@@ -35,6 +35,9 @@ struct MiniDataOptions {
   std::map<std::string, std::string> replace;
 };
 
+// A mono 16-bit 44.1 kHz PCM WAV of a 440 Hz tone (amplitude 0: silence).
+std::string toneWav(double seconds, int amplitude = 3000);
+
 // The standard tree: relative path -> file content.
 std::map<std::string, std::string> miniDataFiles();
 // Writes the tree (with the options applied) under `root`.

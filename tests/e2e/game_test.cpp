@@ -140,8 +140,10 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
            game.err().find("Going without.") != std::string::npos;
   })) << game.err();
 
-  // Keyboard focus follows the pointer on a bare X server.
+  // Keyboard focus follows the pointer on a bare X server; give it to the
+  // game's window outright as well.
   xdo("mousemove 400 300");
+  xdo("windowfocus " + id);
   std::this_thread::sleep_for(500ms);
   system(
       ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());

@@ -11,6 +11,7 @@
 #include "files.h"
 #include "shell/globals.h"
 #include "world/scenery.h"
+#include "world_cleanup.h"
 
 void CombatTest::SetUp() {
   enemyIdCounter = 0;
@@ -31,22 +32,7 @@ void CombatTest::SetUp() {
 }
 
 void CombatTest::TearDown() {
-  for (rapidfire *s : gWorld->shots)
-    delete s;
-  gWorld->shots.clear();
-  for (particle *p : gWorld->particles)
-    delete p;
-  gWorld->particles.clear();
-  for (fireball_s *f : gWorld->fireballs)
-    delete f;
-  gWorld->fireballs.clear();
-  for (explosion_s *e : gWorld->explosions)
-    delete e;
-  gWorld->explosions.clear();
-  if (gWorld->smiteActive)
-    delete gWorld->smite;
-  gWorld->smite = nullptr;
-  gWorld->smiteActive = false;
+  deleteWorldEffects(*gWorld);
   delete gWorld;
   gWorld = nullptr;
   for (playerstate *e : enemies)

@@ -10,6 +10,7 @@
 #include "shell/globals.h"
 #include "world/scenery.h"
 #include "world/world.h"
+#include "world_cleanup.h"
 
 namespace {
 
@@ -31,12 +32,7 @@ protected:
     for (playerstate *e : enemyList)
       delete e;
     enemyList.clear();
-    for (rapidfire *s : gWorld->shots)
-      delete s;
-    gWorld->shots.clear();
-    for (particle *p : gWorld->particles)
-      delete p;
-    gWorld->particles.clear();
+    deleteWorldEffects(*gWorld);
     gWorld->gridUpdate(hero, 2);
     delete gWorld;
     delete hero;

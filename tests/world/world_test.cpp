@@ -14,6 +14,7 @@
 #include "support/console.h"
 #include "support/files.h"
 #include "world/scenery.h"
+#include "world_cleanup.h"
 #include "world_fixtures.h"
 
 namespace {
@@ -111,12 +112,7 @@ protected:
     w().hero = hero;
   }
   void TearDown() override {
-    for (particle *p : w().particles)
-      delete p;
-    for (fireball_s *f : w().fireballs)
-      delete f;
-    for (explosion_s *e : w().explosions)
-      delete e;
+    deleteWorldEffects(w());
     WorldTest::TearDown();
     delete hero;
   }

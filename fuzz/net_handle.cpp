@@ -1,26 +1,31 @@
-// handleMessage on arbitrary blocks, answering over a real socket pair: no
-// block may crash it, read past its length or leave a non-finite motion.
-#include <sys/socket.h>
-#include <unistd.h>
-
+// The server's packet handling on arbitrary bytes: handleMessage on the whole
+// input as one block, then takePackets on the same bytes cut into pieces that
+// arrive at times the input chooses. Nothing may crash, read past its block,
+// answer with anything but whole errorReplies, leave a whole packet waiting
+// or leave a non-finite motion.
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "net/connection.h"
 #include "net/netobjects.h"
 
 namespace {
-int serverEnd = -1, peerEnd = -1;
 gamestate_t *game = nullptr;
+
+void expectReplies(const cInfo &c, size_t most) {
+  if (c.out.size() % errorReplySize || c.out.size() > most * errorReplySize)
+    std::abort();
+  for (size_t at = 0; at < c.out.size(); at += errorReplySize)
+    if (c.out[at] != 0x23 || c.out[at + 1] != 1)
+      std::abort();
+}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-  int ends[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, ends) != 0)
-    std::abort();
-  serverEnd = ends[0];
-  peerEnd = ends[1];
   game = new gamestate_t(0, "fuzz");
   for (uint16_t id : {0, 1, 0x3232, 0xFFFF}) {
     game->players.emplace_back(0);
@@ -34,14 +39,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   uint8_t *block = new uint8_t[size];
   for (size_t i = 0; i < size; i++)
     block[i] = data[i];
-  handleMessage(size % 2 ? game : nullptr, serverEnd, block, size);
+  cInfo whole{};
+  handleMessage(size % 2 ? game : nullptr, whole, block, size);
+  expectReplies(whole, 1);
+
+  // The same bytes as a stream: each piece's length and the time before it
+  // come from the bytes themselves.
+  cInfo streamed{};
+  std::chrono::steady_clock::time_point now{};
+  size_t pieces = 0;
+  for (size_t at = 0; at < size; pieces++) {
+    size_t piece = std::min<size_t>(size - at, 1 + block[at] % 64);
+    now += std::chrono::milliseconds(block[at] % 8 * 150);
+    takePackets(game, streamed, block + at, piece, now);
+    at += piece;
+    // What waits is the start of one packet, never a whole one.
+    size_t need = framedLength(streamed.in.data(), streamed.in.size());
+    if (need == notAPacket || (need && streamed.in.size() >= need))
+      std::abort();
+  }
+  takePackets(game, streamed, nullptr, 0, now + partialPacketWait);
+  if (!streamed.in.empty())
+    std::abort();
+  // Each piece draws at most one reply per packet it completes or refuses.
+  expectReplies(streamed, size / 12 + pieces + 1);
   delete[] block;
 
-  // At most one reply per block; drain it so the pair never fills.
-  uint8_t reply[64];
-  ssize_t got = recv(peerEnd, reply, sizeof reply, MSG_DONTWAIT);
-  if (got > 0 && (got != 24 || reply[0] != 0x23 || reply[1] != 1))
-    std::abort();
   for (const playerstate_t &p : game->players)
     if (!std::isfinite(p.motion.x) || !std::isfinite(p.motion.y))
       std::abort();

@@ -1,6 +1,7 @@
 #include "net/connection.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <sys/select.h>
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 
 #include "net/netobjects.h"
@@ -32,6 +34,33 @@ bool fitsSet(int fd) { return fd >= 0 && fd < FD_SETSIZE; }
 void closeOrderly(int fd) {
   ::shutdown(fd, SHUT_WR);
   ::close(fd);
+}
+
+// A non-blocking call that found nothing to do, or was interrupted.
+bool wouldBlock() {
+  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+}
+
+// Closes a client the server gives up on, or that has gone; the entry stays,
+// marked closed, until the next broadcast removes it.
+void markClosed(cInfo &c) {
+  if (c.sock >= 0)
+    ::close(c.sock);
+  c.sock = -1;
+  c.connected = 0;
+  std::vector<uint8_t>().swap(c.in);
+  std::vector<uint8_t>().swap(c.out);
+}
+
+// Sends as much of `bytes` as the socket takes without waiting; returns the
+// count taken. A peer that has gone takes everything: it is noticed by its
+// next receive, and nothing sent to it can arrive anyway.
+size_t sendNow(int sock, const uint8_t *bytes, size_t length) {
+  ssize_t sent = ::send(sock, bytes, callSize(length),
+                        MSG_NOSIGNAL | MSG_DONTWAIT);
+  if (sent >= 0)
+    return static_cast<size_t>(sent);
+  return wouldBlock() ? 0 : length;
 }
 } // namespace
 
@@ -131,7 +160,11 @@ int server::listen(const char *service) {
     throw gException("getaddrinfo failed.");
   }
 
-  sock = ::socket(list->ai_family, list->ai_socktype, list->ai_protocol);
+  // Non-blocking, so that poll never waits in accept for a connection that
+  // went away after select saw it.
+  sock = ::socket(list->ai_family,
+                  list->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                  list->ai_protocol);
   // A listening socket that select cannot watch would never accept anyone.
   if (sock >= 0 && !fitsSet(sock)) {
     ::close(sock);
@@ -142,6 +175,10 @@ int server::listen(const char *service) {
     WSACleanup();
     throw gException("Error at socket()");
   }
+  // Connections this port served linger in TIME_WAIT after a close; without
+  // this a restarted server, or listen called again, could not bind it.
+  int reuse = 1;
+  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
   if (::bind(sock, list->ai_addr, list->ai_addrlen) != 0) {
     freeaddrinfo(list);
     ::close(sock);
@@ -175,76 +212,155 @@ size_t server::openClients() const {
                     [](const cInfo &c) { return c.connected != 0; }));
 }
 
-bool server::accept() {
-  int fd = ::accept(sock, nullptr, nullptr);
-  if (fd < 0)
-    throw gException("accept failed");
+server::acceptResult server::acceptPending() {
+  int fd = ::accept4(sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  if (fd < 0) {
+    // The connection select saw may have been reset before we took it.
+    if (wouldBlock() || errno == ECONNABORTED)
+      return acceptResult::nonePending;
+    return acceptResult::failed;
+  }
   if (!fitsSet(fd) || openClients() >= maxClients) {
     ::close(fd);
-    return false;
+    return acceptResult::turnedAway;
   }
-  clients.push_back(cInfo{fd, 1});
-  return true;
+  cInfo c{};
+  c.sock = fd;
+  c.connected = 1;
+  clients.push_back(std::move(c));
+  return acceptResult::added;
+}
+
+bool server::accept() {
+  acceptResult r = acceptPending();
+  if (r == acceptResult::failed)
+    throw gException("accept failed");
+  return r == acceptResult::added;
+}
+
+void server::pushOut(cInfo &c, netClock::time_point now) {
+  if (!c.connected)
+    return;
+  if (!c.out.empty()) {
+    if (c.outSince == netClock::time_point{})
+      c.outSince = now;
+    size_t sent = sendNow(c.sock, c.out.data(), c.out.size());
+    if (sent) {
+      c.out.erase(c.out.begin(), c.out.begin() + static_cast<ptrdiff_t>(sent));
+      c.outSince = now;
+    }
+  }
+  if (c.out.empty())
+    c.outSince = netClock::time_point{};
+  else if (c.out.size() > queueCap || now - c.outSince >= stallLimit)
+    markClosed(c);
 }
 
 int server::send(const void *data, size_t length) {
   clients.erase(std::remove_if(clients.begin(), clients.end(),
                                [](const cInfo &c) { return !c.connected; }),
                 clients.end());
-  // A peer that has gone away shows up at its next receive; a failed send
-  // here is not an error of the broadcast.
-  for (const cInfo &c : clients)
-    ::send(c.sock, data, callSize(length), MSG_NOSIGNAL);
+  const uint8_t *bytes = static_cast<const uint8_t *>(data);
+  netClock::time_point now = netClock::now();
+  for (cInfo &c : clients) {
+    // Straight to the socket when nothing waits before it; the rest queues.
+    size_t taken = c.out.empty() ? sendNow(c.sock, bytes, length) : 0;
+    if (c.out.size() + (length - taken) > queueCap) {
+      markClosed(c);
+      continue;
+    }
+    c.out.insert(c.out.end(), bytes + taken, bytes + length);
+    pushOut(c, now);
+  }
   return 1;
 }
 
 void server::poll() {
-  fd_set readable;
+  fd_set readable, writable;
   FD_ZERO(&readable);
+  FD_ZERO(&writable);
   int highest = -1;
-  auto watch = [&](int fd) {
+  auto watch = [&](int fd, fd_set &set) {
     if (!fitsSet(fd))
       return;
-    FD_SET(fd, &readable);
+    FD_SET(fd, &set);
     highest = std::max(highest, fd);
   };
-  if (listening)
-    watch(sock);
-  for (const cInfo &c : clients)
-    if (c.connected)
-      watch(c.sock);
+  netClock::time_point now = netClock::now();
+  // While accepting fails, the pending connection keeps the listening socket
+  // readable; watching it would turn the wait into a busy loop.
+  if (listening && (!acceptFailing || now >= acceptRetryAt))
+    watch(sock, readable);
+  // Wait one second at most, and no longer than the oldest incomplete packet
+  // may still wait for its remaining bytes.
+  netClock::duration wait = std::chrono::seconds(1);
+  for (const cInfo &c : clients) {
+    if (!c.connected)
+      continue;
+    watch(c.sock, readable);
+    if (!c.out.empty())
+      watch(c.sock, writable);
+    if (!c.in.empty())
+      wait = std::min(wait, std::max(netClock::duration::zero(),
+                                     c.inSince + partialPacketWait - now));
+  }
 
-  timeval timeout{1, 0};
-  // On a failure the set's contents are unspecified: serve nothing.
-  if (::select(highest + 1, &readable, nullptr, nullptr, &timeout) <= 0)
-    return;
+  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wait);
+  timeval timeout{static_cast<time_t>(micros.count() / 1000000),
+                  static_cast<suseconds_t>(micros.count() % 1000000)};
+  // On a failure the sets' contents are unspecified: nothing counts as
+  // ready, but the time limits below still apply.
+  if (::select(highest + 1, &readable, &writable, nullptr, &timeout) < 0) {
+    FD_ZERO(&readable);
+    FD_ZERO(&writable);
+  }
+  now = netClock::now();
 
   auto ready = [&](int fd) { return fitsSet(fd) && FD_ISSET(fd, &readable); };
   // Only the clients that were in the set are served; one accepted below
   // waits for the next pass.
   size_t watched = clients.size();
-  if (listening && ready(sock))
-    accept();
+  if (listening && ready(sock)) {
+    acceptResult r = acceptPending();
+    if (r == acceptResult::failed) {
+      if (!acceptFailing) { // a new run of failures, to be reported once
+        acceptFailing = true;
+        acceptReported = false;
+      }
+      acceptRetryAt = now + acceptRetry;
+    } else if (r != acceptResult::nonePending) {
+      acceptFailing = false;
+    }
+  }
 
   uint8_t buffer[receiveSize];
   for (size_t i = 0; i < watched; i++) {
     cInfo &c = clients[i];
-    if (!c.connected || !ready(c.sock))
+    if (!c.connected)
       continue;
-    ssize_t got = ::recv(c.sock, buffer, sizeof buffer, 0);
-    if (got <= 0) {
-      // 0: the peer closed its end. The entry stays, marked closed, until
-      // the next broadcast removes it.
-      ::close(c.sock);
-      c.sock = -1;
-      c.connected = 0;
-      // One client's failure leaves Windows Sockets started: the listening
-      // socket and the other clients still use it.
-      if (got < 0)
-        throw gException("recv failed.");
-      continue;
+    ssize_t got = 0;
+    if (ready(c.sock)) {
+      got = ::recv(c.sock, buffer, sizeof buffer, 0);
+      if (got == 0 || (got < 0 && !wouldBlock())) {
+        // 0: the peer closed its end. The entry stays, marked closed, until
+        // the next broadcast removes it.
+        markClosed(c);
+        // One client's failure leaves Windows Sockets started: the listening
+        // socket and the other clients still use it.
+        if (got < 0)
+          throw gException("recv failed.");
+        continue;
+      }
     }
-    handleMessage(game, c.sock, buffer, static_cast<size_t>(got));
+    if (got > 0 || !c.in.empty())
+      takePackets(game, c, buffer, got > 0 ? static_cast<size_t>(got) : 0,
+                  now);
+    pushOut(c, now);
+  }
+
+  if (acceptFailing && !acceptReported) {
+    acceptReported = true;
+    throw gException("accept failed");
   }
 }
 

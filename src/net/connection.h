@@ -1,8 +1,12 @@
-// A small blocking TCP layer: a client that connects to a host and moves byte
-// blocks, and a server that listens, accepts, polls its clients with select
-// and broadcasts to all of them. Every failure throws gException; nothing is
-// printed. Sends never raise SIGPIPE: a vanished peer is an error, not a kill.
+// A small TCP layer: a client that connects to a host and moves byte blocks
+// (blocking), and a server that listens, accepts, polls its clients with
+// select and broadcasts to all of them. The server never blocks on one
+// client: its sockets are non-blocking, every client's outgoing bytes wait in
+// a bounded queue and its incoming bytes in a buffer cut into whole packets.
+// Every failure throws gException; nothing is printed. Sends never raise
+// SIGPIPE: a vanished peer is an error, not a kill.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -64,10 +68,17 @@ private:
   void drop();       // close after a failure
 };
 
+using netClock = std::chrono::steady_clock;
+
 // One accepted client.
 struct cInfo {
   int sock;      // -1 once closed
   int connected; // 1 while open, 0 once closed (removed at the next broadcast)
+  std::vector<uint8_t> in;  // received bytes not yet taken as whole packets
+  std::vector<uint8_t> out; // bytes waiting to be sent, oldest first
+  netClock::time_point inSince{};  // when the first byte of `in` arrived
+  netClock::time_point outSince{}; // when `out` last moved or stopped being
+                                   // empty; unset while it is empty
 };
 
 class server final : public connection {
@@ -78,6 +89,15 @@ public:
   static constexpr size_t maxClients = 63;
   // Each poll reads at most this many bytes from one client.
   static constexpr size_t receiveSize = 1024;
+  // A client that lets more than this wait in its queue, or whose queue
+  // moves not at all for stallLimit, is not reading: it is closed and marked
+  // like one that hung up, so that it cannot hold the others up or grow the
+  // server's memory.
+  static constexpr size_t queueCap = 256 * 1024;
+  static constexpr std::chrono::seconds stallLimit{5};
+  // After an accept failure (say, out of descriptors) the pending connection
+  // is left waiting and accepting is tried again after this long.
+  static constexpr std::chrono::seconds acceptRetry{1};
 
   int sock = -1;               // listening socket, -1 when none
   std::vector<cInfo> clients;  // in order of acceptance
@@ -96,15 +116,20 @@ public:
   int listen(const char *service);
   // The port the listening socket is bound to, 0 when not listening.
   int localPort() const;
-  // Accepts one pending connection. Returns false when the new client had to
-  // be closed at once because the read set cannot hold it.
+  // Accepts one pending connection. Returns false when none was pending or
+  // the new client had to be closed at once because the read set cannot
+  // hold it; throws "accept failed" when accept itself fails.
   bool accept();
-  // Broadcasts the block to every open client, dropping closed entries
-  // first. Returns 1.
+  // Queues the block for every open client, dropping closed entries first,
+  // and sends what each socket takes now without waiting. Returns 1.
   int send(const void *data, size_t length) override;
-  // Waits up to one second for activity, accepts one pending client and
-  // hands each readable client's bytes to handleMessage. A client whose
-  // receive returns 0 has closed its end and is marked closed.
+  // Waits up to one second for activity, accepts one pending client, cuts
+  // each readable client's bytes into packets for handleMessage (see
+  // takePackets), answers packets left incomplete too long and moves every
+  // waiting queue. A client whose receive returns 0 has closed its end and
+  // is marked closed. An accept failure does not cut the pass short: the
+  // clients are served first, and "accept failed" is thrown once at the end
+  // of the first pass of a run of failures, not again until one succeeds.
   void poll();
   // Closes the listening socket and every client, and empties the list.
   void close();
@@ -113,5 +138,14 @@ public:
   int sendDeltas();
 
 private:
+  enum class acceptResult { added, turnedAway, nonePending, failed };
+  acceptResult acceptPending();
   size_t openClients() const;
+  // Sends what c's socket takes now; closes c when its queue is over the cap
+  // or has been stuck too long.
+  void pushOut(cInfo &c, netClock::time_point now);
+
+  bool acceptFailing = false;  // the last accept attempt failed
+  bool acceptReported = false; // ... and this run of failures was reported
+  netClock::time_point acceptRetryAt{};
 };

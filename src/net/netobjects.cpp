@@ -1,7 +1,5 @@
 #include "net/netobjects.h"
 
-#include <sys/socket.h>
-
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -45,11 +43,11 @@ uint8_t byteSum(const uint8_t *bytes, size_t length) {
   return sum;
 }
 
-void sendErrorReply(int sock) {
+// Queues an errorReply; the server sends it when the socket takes it.
+void queueErrorReply(cInfo &to) {
   uint8_t reply[errorReplySize];
   makeErrorReply(reply, sizeof reply, 0);
-  // The reply is a courtesy: a peer that has gone is noticed by the poll.
-  ::send(sock, reply, sizeof reply, MSG_NOSIGNAL);
+  to.out.insert(to.out.end(), reply, reply + sizeof reply);
 }
 
 // Sets the motion of every player with the packet's id.
@@ -152,19 +150,84 @@ size_t makeErrorReply(uint8_t *buffer, size_t capacity, uint8_t code) {
   return errorReplySize;
 }
 
-void handleMessage(gamestate_t *game, int sock, const uint8_t *bytes,
+void handleMessage(gamestate_t *game, cInfo &from, const uint8_t *bytes,
                    size_t length) {
   if (length == 0 || bytes[0] != packetMarker || !checkPacket(bytes, length)) {
-    sendErrorReply(sock);
+    queueErrorReply(from);
     return;
   }
   if (bytes[1] != playerMove)
     return; // other kinds are not for the server
   if (!moveIsSound(bytes, length)) {
-    sendErrorReply(sock);
+    queueErrorReply(from);
     return;
   }
   applyMove(game, bytes);
+}
+
+// Framing --------------------------------------------------------------------
+
+size_t framedLength(const uint8_t *bytes, size_t have) {
+  if (have == 0)
+    return 0;
+  if (bytes[0] != packetMarker)
+    return notAPacket;
+  if (have < 2)
+    return 0;
+  switch (bytes[1]) {
+  case playerMove:
+    return playerMoveSize;
+  case errorReply:
+    return errorReplySize;
+  case deltaBatch:
+    if (have < 8)
+      return 0; // the count is at offset 7
+    // sendDeltas never packs more than 63 records; a larger count is noise,
+    // and waiting for its bytes would only hold the stream up.
+    return bytes[7] > maxDeltaRecords ? notAPacket : headerSize + 16 * bytes[7];
+  default:
+    return notAPacket;
+  }
+}
+
+void takePackets(gamestate_t *game, cInfo &from, const uint8_t *bytes,
+                 size_t length, std::chrono::steady_clock::time_point now) {
+  std::vector<uint8_t> &in = from.in;
+  if (length) {
+    if (in.empty())
+      from.inSince = now;
+    in.insert(in.end(), bytes, bytes + length);
+  }
+  // Drops the stream so far: nothing after a bad packet can be trusted to
+  // start where a packet starts.
+  auto refuse = [&] {
+    queueErrorReply(from);
+    in.clear();
+  };
+  size_t at = 0;
+  while (at < in.size()) {
+    const uint8_t *packet = in.data() + at;
+    size_t need = framedLength(packet, in.size() - at);
+    if (need == notAPacket) {
+      refuse();
+      return;
+    }
+    if (need == 0 || in.size() - at < need)
+      break;
+    if (!checkPacket(packet, need)) {
+      refuse();
+      return;
+    }
+    handleMessage(game, from, packet, need);
+    at += need;
+  }
+  if (at) {
+    in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(at));
+    // What is left arrived with the bytes that completed the last packet.
+    from.inSince = now;
+  }
+  if (!in.empty() && now - from.inSince >= partialPacketWait)
+    refuse();
 }
 
 // Delta broadcast ------------------------------------------------------------

@@ -7,6 +7,7 @@
 //          1  kind           offset 7  record count (delta batches)
 //          2-5, 8-11 zero
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -127,10 +128,35 @@ bool checkPacket(const uint8_t *bytes, size_t length);
 // Fills an errorReply with `code` (header, code at offset 12, zeros up to 24)
 // and returns 24; returns 0 and writes nothing when the buffer cannot hold it.
 size_t makeErrorReply(uint8_t *buffer, size_t capacity, uint8_t code);
-// The server's reaction to one block received on `sock`: malformed blocks
+struct cInfo;
+
+// The server's reaction to one block received from `from`: malformed blocks
 // (wrong marker, bad checksum, a short or non-finite playerMove) are answered
-// with an errorReply; a playerMove sets the motion of every player of `game`
-// with its id. The state comes in as an argument, since the layer keeps no
-// global state; `game` may be null: the move then reaches no player.
-void handleMessage(gamestate_t *game, int sock, const uint8_t *bytes,
+// with an errorReply, queued on from.out; a playerMove sets the motion of
+// every player of `game` with its id. The state comes in as an argument,
+// since the layer keeps no global state; `game` may be null: the move then
+// reaches no player.
+void handleMessage(gamestate_t *game, cInfo &from, const uint8_t *bytes,
                    size_t length);
+
+// framedLength's answer for bytes that cannot start any packet.
+constexpr size_t notAPacket = SIZE_MAX;
+// The length of the packet that starts at `bytes`, judged from the `have`
+// bytes there: 0 while too few have arrived to tell, notAPacket when they
+// cannot start a packet (wrong marker, unknown kind, a deltaBatch of more
+// than 63 records).
+size_t framedLength(const uint8_t *bytes, size_t have);
+
+// How long an incomplete packet waits for its remaining bytes.
+constexpr std::chrono::milliseconds partialPacketWait{1000};
+
+// TCP delivers a byte stream, not messages: one receive may hold several
+// packets, or a piece of one. Appends `length` received bytes to from.in and
+// hands every whole packet now at its front to handleMessage, in order.
+// Bytes that cannot start a packet, or a whole packet with a bad checksum,
+// are answered with one errorReply and everything buffered is dropped: after
+// such bytes no packet boundary can be trusted. A packet still incomplete
+// partialPacketWait after its first byte arrived is answered and dropped the
+// same way. Call it with no bytes to apply that time limit alone.
+void takePackets(gamestate_t *game, cInfo &from, const uint8_t *bytes,
+                 size_t length, std::chrono::steady_clock::time_point now);

@@ -74,23 +74,6 @@ int peerFamily(int fd) {
   return peer.ss_family;
 }
 
-// A server on an ephemeral port with `count` connected clients.
-struct Session {
-  server srv;
-  std::vector<std::unique_ptr<client>> clients;
-
-  explicit Session(size_t count) {
-    srv.listen("0");
-    for (size_t i = 0; i < count; i++) {
-      clients.push_back(std::make_unique<client>());
-      clients.back()->connect("127.0.0.1", portOf(srv).c_str());
-      setReceiveTimeout(clients.back()->sock, 5000);
-    }
-    pollUntil(
-        srv, [&] { return srv.clients.size() == count; },
-        static_cast<int>(count) + 5);
-  }
-};
 } // namespace
 
 TEST(Client, FallsThroughARefusingAddressToTheNextOne) {

@@ -58,24 +58,6 @@ Fd connectLoopback(int port) {
   return s;
 }
 
-TcpPair loopbackPair() {
-  Fd listener(::socket(AF_INET, SOCK_STREAM, 0));
-  check(listener.fd >= 0, "socket");
-  sockaddr_in a = loopback(0);
-  socklen_t size = sizeof a;
-  check(::bind(listener.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0,
-        "bind");
-  check(::listen(listener.fd, 1) == 0, "listen");
-  check(getsockname(listener.fd, reinterpret_cast<sockaddr *>(&a), &size) == 0,
-        "getsockname");
-  TcpPair pair;
-  pair.near = connectLoopback(ntohs(a.sin_port));
-  pair.far = Fd(::accept(listener.fd, nullptr, nullptr));
-  check(pair.far.fd >= 0, "accept");
-  setReceiveTimeout(pair.far.fd, 5000);
-  return pair;
-}
-
 bool readExactly(int fd, uint8_t *buffer, size_t n) {
   size_t have = 0;
   while (have < n) {
@@ -126,6 +108,18 @@ bool pollUntil(server &srv, const std::function<bool()> &done, int maxPasses) {
   for (int i = 0; i < maxPasses && !done(); i++)
     srv.poll();
   return done();
+}
+
+Session::Session(size_t count) {
+  srv.listen("0");
+  for (size_t i = 0; i < count; i++) {
+    clients.push_back(std::make_unique<client>());
+    clients.back()->connect("127.0.0.1", portOf(srv).c_str());
+    setReceiveTimeout(clients.back()->sock, 5000);
+  }
+  pollUntil(
+      srv, [&] { return srv.clients.size() == count; },
+      static_cast<int>(count) + 5);
 }
 
 StderrCapture::StderrCapture() {

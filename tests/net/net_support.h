@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,13 +22,6 @@ struct Fd {
   Fd &operator=(const Fd &) = delete;
   ~Fd();
 };
-
-// Both ends of one TCP connection over 127.0.0.1.
-struct TcpPair {
-  Fd near; // the connecting side
-  Fd far;  // the accepted side
-};
-TcpPair loopbackPair();
 
 // A raw TCP connection to 127.0.0.1:port; receives time out after 5 s.
 Fd connectLoopback(int port);
@@ -51,6 +45,14 @@ std::string portOf(const server &srv);
 // Polls until done() holds or maxPasses polls have run; returns done().
 bool pollUntil(server &srv, const std::function<bool()> &done,
                int maxPasses = 10);
+
+// A server on an ephemeral port with `count` connected clients, whose
+// receives time out after 5 s.
+struct Session {
+  server srv;
+  std::vector<std::unique_ptr<client>> clients;
+  explicit Session(size_t count);
+};
 
 // Captures what is written to descriptor 2 (C and C++ error streams).
 class StderrCapture {

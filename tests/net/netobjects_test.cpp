@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "net/connection.h"
 #include "net/netobjects.h"
 #include "net_support.h"
 
@@ -25,14 +26,15 @@ std::vector<uint8_t> headerOnlyMove() {
   return p;
 }
 
-// Reads one reply from fd and checks it is the 24-byte errorReply, code 0.
-void expectErrorReply(int fd, const std::string &context) {
-  uint8_t reply[24];
-  ASSERT_TRUE(readExactly(fd, reply, sizeof reply)) << context;
-  EXPECT_EQ(reply[0], 0x23) << context;
-  EXPECT_EQ(reply[1], 1) << context;
+// Takes one reply from the front of a client's queue and checks it is the
+// 24-byte errorReply, code 0.
+void expectErrorReply(std::vector<uint8_t> &queue, const std::string &context) {
+  ASSERT_GE(queue.size(), 24u) << context;
+  EXPECT_EQ(queue[0], 0x23) << context;
+  EXPECT_EQ(queue[1], 1) << context;
   for (int i = 2; i < 24; i++)
-    EXPECT_EQ(reply[i], 0) << context << ", byte " << i;
+    EXPECT_EQ(queue[i], 0) << context << ", byte " << i;
+  queue.erase(queue.begin(), queue.begin() + 24);
 }
 } // namespace
 
@@ -122,7 +124,7 @@ TEST(MakeErrorReply, FillsTwentyFourBytesOnlyWhenTheyFit) {
 
 class HandleMessage : public ::testing::Test {
 protected:
-  TcpPair link = loopbackPair();
+  cInfo from{};
   gamestate_t game{0, "atoll"};
 
   void SetUp() override {
@@ -134,7 +136,7 @@ protected:
   // Hands a block to the server side and returns the error stream's text.
   std::string deliver(const std::vector<uint8_t> &block, gamestate_t *state) {
     StderrCapture capture;
-    handleMessage(state, link.far.fd, block.data(), block.size());
+    handleMessage(state, from, block.data(), block.size());
     return capture.stop();
   }
 };
@@ -177,12 +179,12 @@ TEST_F(HandleMessage, AnswersEveryMalformedBlockAndChangesNothing) {
 
   for (const Case &c : cases) {
     std::string err = deliver(c.block, &game);
-    expectErrorReply(link.near.fd, c.name);
+    expectErrorReply(from.out, c.name);
     EXPECT_EQ(countLines(err, kMoveLine), 0) << c.name;
     for (const playerstate_t &p : game.players)
       EXPECT_EQ(p.motion.y, 0.0) << c.name;
   }
-  EXPECT_TRUE(staysQuiet(link.near.fd, 50)) << "one reply per block";
+  EXPECT_TRUE(from.out.empty()) << "one reply per block";
 }
 
 TEST_F(HandleMessage, MoveSetsTheMotionOfEveryPlayerWithItsId) {
@@ -198,7 +200,7 @@ TEST_F(HandleMessage, MoveSetsTheMotionOfEveryPlayerWithItsId) {
     EXPECT_EQ(p.motion.x, expected.x) << p.id;
     EXPECT_EQ(p.motion.y, expected.y) << p.id;
   }
-  EXPECT_TRUE(staysQuiet(link.near.fd, 100)) << "a good move draws no reply";
+  EXPECT_TRUE(from.out.empty()) << "a good move draws no reply";
 }
 
 TEST_F(HandleMessage, MoveWithoutAMatchingPlayerOrGameStillReports) {
@@ -212,7 +214,7 @@ TEST_F(HandleMessage, MoveWithoutAMatchingPlayerOrGameStillReports) {
   }
   for (const playerstate_t &p : game.players)
     EXPECT_EQ(p.motion.y, 0.0);
-  EXPECT_TRUE(staysQuiet(link.near.fd, 100));
+  EXPECT_TRUE(from.out.empty());
 }
 
 TEST_F(HandleMessage, IgnoresSealedPacketsOfOtherKinds) {
@@ -226,7 +228,7 @@ TEST_F(HandleMessage, IgnoresSealedPacketsOfOtherKinds) {
   }
   for (const playerstate_t &p : game.players)
     EXPECT_EQ(p.motion.y, 0.0);
-  EXPECT_TRUE(staysQuiet(link.near.fd, 100));
+  EXPECT_TRUE(from.out.empty());
 }
 
 TEST(GameState, MapNameOfAtMostFiftyCharacters) {

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/select.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -56,8 +57,8 @@ void markClosed(cInfo &c) {
 // count taken. A peer that has gone takes everything: it is noticed by its
 // next receive, and nothing sent to it can arrive anyway.
 size_t sendNow(int sock, const uint8_t *bytes, size_t length) {
-  ssize_t sent = ::send(sock, bytes, callSize(length),
-                        MSG_NOSIGNAL | MSG_DONTWAIT);
+  ssize_t sent =
+      ::send(sock, bytes, callSize(length), MSG_NOSIGNAL | MSG_DONTWAIT);
   if (sent >= 0)
     return static_cast<size_t>(sent);
   return wouldBlock() ? 0 : length;
@@ -224,6 +225,11 @@ server::acceptResult server::acceptPending() {
     ::close(fd);
     return acceptResult::turnedAway;
   }
+  // Every send here is a whole packet, or a whole queue: holding a small
+  // reply back until the peer acknowledges earlier data (Nagle) would only
+  // delay it by the peer's delayed acknowledgement.
+  int on = 1;
+  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
   cInfo c{};
   c.sock = fd;
   c.connected = 1;
@@ -353,8 +359,7 @@ void server::poll() {
       }
     }
     if (got > 0 || !c.in.empty())
-      takePackets(game, c, buffer, got > 0 ? static_cast<size_t>(got) : 0,
-                  now);
+      takePackets(game, c, buffer, got > 0 ? static_cast<size_t>(got) : 0, now);
     pushOut(c, now);
   }
 

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,16 +23,6 @@
 #include "net_support.h"
 
 namespace {
-// Runs f and returns the message of the gException it throws ("" if none).
-template <class F> std::string thrownBy(F f) {
-  try {
-    f();
-  } catch (const gException &e) {
-    return e.what();
-  }
-  return "";
-}
-
 // A port on 127.0.0.1 that is bound but not listening: connections to it are
 // refused for as long as the returned descriptor is open.
 Fd refusingPort(int &port) {
@@ -46,13 +35,6 @@ Fd refusingPort(int &port) {
   getsockname(s.fd, reinterpret_cast<sockaddr *>(&a), &size);
   port = ntohs(a.sin_port);
   return s;
-}
-
-// Number of descriptors the process has open.
-size_t openDescriptors() {
-  namespace fs = std::filesystem;
-  return static_cast<size_t>(std::distance(
-      fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }
 
 // Makes every free descriptor below `limit` a copy of /dev/null, so the next

@@ -100,17 +100,37 @@ TEST(Framing, CutsTheStreamIntoPacketsByTheirLengths) {
   };
   std::vector<Case> cases = {
       {"two moves in one write", {join({a, b})}, 0.25, 0.75, 2, 0},
-      {"a move in two pieces", {slice(a, 0, 20), slice(a, 20, 36)}, 0.25, 0,
-       1, 0},
-      {"a move followed by garbage", {join({a, text("garbage!")})}, 0.25, 0,
-       1, 1},
+      {"a move in two pieces",
+       {slice(a, 0, 20), slice(a, 20, 36)},
+       0.25,
+       0,
+       1,
+       0},
+      {"a move followed by garbage",
+       {join({a, text("garbage!")})},
+       0.25,
+       0,
+       1,
+       1},
       {"a sealed delta batch and a move",
-       {join({sealedPacket(21, 2, 32), b})}, 0, 0.75, 1, 0},
+       {join({sealedPacket(21, 2, 32), b})},
+       0,
+       0.75,
+       1,
+       0},
       // After a bad packet no boundary can be trusted: all buffered bytes go.
       {"a damaged move then a good one", {join({damaged, b})}, 0, 0, 0, 1},
-      {"an unknown kind then a move", {join({sealedPacket(7, 0, 24), b})}, 0,
-       0, 0, 1},
-      {"a delta batch of 64 records", {sealedPacket(21, 64, 0), b}, 0, 0.75, 1,
+      {"an unknown kind then a move",
+       {join({sealedPacket(7, 0, 24), b})},
+       0,
+       0,
+       0,
+       1},
+      {"a delta batch of 64 records",
+       {sealedPacket(21, 64, 0), b},
+       0,
+       0.75,
+       1,
        1},
   };
   std::vector<std::vector<uint8_t>> bytewise;
@@ -137,11 +157,12 @@ TEST(Framing, AnIncompletePacketIsAnsweredAfterOneSecondAndTheStreamGoesOn) {
   std::vector<uint8_t> a = movePacket(1, 0.5, 0.25);
   auto start = std::chrono::steady_clock::now();
   st.write(slice(a, 0, 20));
-  ASSERT_TRUE(pollUntil(st.s.srv, [&] { return !staysQuiet(st.sock(), 0); }, 5))
+  ASSERT_TRUE(pollUntil(
+      st.s.srv, [&] { return !staysQuiet(st.sock(), 0); }, 5))
       << "no answer to a torn move";
-  double waited = std::chrono::duration<double>(
-                      std::chrono::steady_clock::now() - start)
-                      .count();
+  double waited =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
+          .count();
   EXPECT_GE(waited, 0.95);
   EXPECT_LT(waited, 1.9) << "answered once its second is up, not later";
   EXPECT_EQ(repliesWaiting(st.sock()), 1);
@@ -175,8 +196,9 @@ TEST(TakePackets, AnIncompletePacketWaitsOneSecondFromItsFirstByte) {
   } cases[] = {
       {"completed just in time", {{0, 0, 10}, {999, 10, 36}}, true},
       {"still waiting at 999 ms", {{0, 0, 10}, {999, 0, 0}}, false},
-      {"the wait counts from the first byte", {{0, 0, 10}, {600, 10, 30},
-       {1000, 0, 0}}, false},
+      {"the wait counts from the first byte",
+       {{0, 0, 10}, {600, 10, 30}, {1000, 0, 0}},
+       false},
   };
   for (const Case &c : cases) {
     cInfo from{};

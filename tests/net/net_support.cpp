@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <stdexcept>
 
@@ -48,9 +49,12 @@ void setReceiveTimeout(int fd, int ms) {
   setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
 }
 
-Fd connectLoopback(int port) {
+Fd connectLoopback(int port, int receiveBuffer) {
   Fd s(::socket(AF_INET, SOCK_STREAM, 0));
   check(s.fd >= 0, "socket");
+  if (receiveBuffer > 0)
+    setsockopt(s.fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer,
+               sizeof receiveBuffer);
   sockaddr_in a = loopback(port);
   check(::connect(s.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0,
         "connect");
@@ -77,6 +81,12 @@ bool staysQuiet(int fd, int ms) {
 bool seesEndOfStream(int fd) {
   uint8_t byte;
   return ::recv(fd, &byte, 1, 0) == 0;
+}
+
+size_t openDescriptors() {
+  namespace fs = std::filesystem;
+  return static_cast<size_t>(std::distance(
+      fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }
 
 void seal(std::vector<uint8_t> &packet) {

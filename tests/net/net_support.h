@@ -11,6 +11,16 @@
 
 #include "net/connection.h"
 
+// Runs f and returns the message of the gException it throws ("" if none).
+template <class F> std::string thrownBy(F f) {
+  try {
+    f();
+  } catch (const gException &e) {
+    return e.what();
+  }
+  return "";
+}
+
 // Owns one descriptor.
 struct Fd {
   int fd = -1;
@@ -24,7 +34,9 @@ struct Fd {
 };
 
 // A raw TCP connection to 127.0.0.1:port; receives time out after 5 s.
-Fd connectLoopback(int port);
+// A receive buffer size above 0 is set before connecting, so that the
+// window offered to the server is small from the start.
+Fd connectLoopback(int port, int receiveBuffer = 0);
 // Gives every receive on fd a time-out, so a missing reply fails a test
 // instead of hanging it.
 void setReceiveTimeout(int fd, int ms);
@@ -34,6 +46,9 @@ bool readExactly(int fd, uint8_t *buffer, size_t n);
 bool staysQuiet(int fd, int ms);
 // True when the peer has closed: the next receive gives end of stream.
 bool seesEndOfStream(int fd);
+
+// Number of descriptors the process has open.
+size_t openDescriptors();
 
 // Sets the checksum byte of a packet whose byte 6 is 0.
 void seal(std::vector<uint8_t> &packet);

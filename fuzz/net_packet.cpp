@@ -1,6 +1,6 @@
-// Packet checks on arbitrary bytes: the checksum, the header reader and the
-// errorReply writer stay inside their buffers and agree with each other
-// whatever arrives.
+// Packet checks on arbitrary bytes: the checksum, the header reader, the
+// framing rule and the errorReply writer stay inside their buffers and agree
+// with each other whatever arrives.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -26,11 +26,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
         std::abort(); // every header survives a round trip unchanged
   }
 
+  // The framing rule gives a packet's length as soon as it can, never changes
+  // its mind as more bytes arrive, and gives only lengths a packet can have.
+  size_t length = framedLength(data, size);
+  for (size_t have = 0; have < size; have++) {
+    size_t early = framedLength(data, have);
+    if (early && early != length)
+      std::abort();
+  }
+  bool possible = length == 0 || length == notAPacket ||
+                  length == errorReplySize || length == playerMoveSize ||
+                  (length >= headerSize && length <= maxDeltaPacket &&
+                   (length - headerSize) % 16 == 0);
+  if (!possible)
+    std::abort();
+
   // The first byte chooses a capacity; the reply respects it.
   size_t capacity = size ? data[0] % 40 : 0;
   uint8_t buffer[40];
-  size_t length = makeErrorReply(buffer, capacity, size > 1 ? data[1] : 0);
-  if (length > capacity || (length && (buffer[0] != 0x23 || buffer[1] != 1)))
+  size_t written = makeErrorReply(buffer, capacity, size > 1 ? data[1] : 0);
+  if (written > capacity || (written && (buffer[0] != 0x23 || buffer[1] != 1)))
     std::abort();
   return 0;
 }

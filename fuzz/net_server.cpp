@@ -1,6 +1,8 @@
 // A real server polling a real loopback client that sends arbitrary bytes:
 // whatever arrives, in whatever pieces, the server neither crashes nor drops
-// the connection, and it answers only with whole errorReplies.
+// the connection, and it answers only with whole errorReplies. The inputs
+// form one stream: a packet torn at the end of one input is completed by the
+// next, or answered once it has waited its second.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

@@ -1,7 +1,6 @@
 #include "net/connection.h"
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -384,4 +383,6 @@ void server::close() {
     c.connected = 0;
   }
   clients.clear();
+  acceptFailing = false; // a new listening socket starts afresh
+  acceptReported = false;
 }

@@ -50,6 +50,7 @@ void markClosed(cInfo &c) {
   c.connected = 0;
   std::vector<uint8_t>().swap(c.in);
   std::vector<uint8_t>().swap(c.out);
+  c.outMark = 0;
 }
 
 // Sends as much of `bytes` as the socket takes without waiting; returns the
@@ -247,17 +248,18 @@ void server::pushOut(cInfo &c, netClock::time_point now) {
   if (!c.connected)
     return;
   if (!c.out.empty()) {
-    if (c.outSince == netClock::time_point{})
-      c.outSince = now;
     size_t sent = sendNow(c.sock, c.out.data(), c.out.size());
-    if (sent) {
-      c.out.erase(c.out.begin(), c.out.begin() + static_cast<ptrdiff_t>(sent));
-      c.outSince = now;
-    }
+    c.out.erase(c.out.begin(), c.out.begin() + static_cast<ptrdiff_t>(sent));
+    c.outMark -= std::min(sent, c.outMark);
   }
-  if (c.out.empty())
-    c.outSince = netClock::time_point{};
-  else if (c.out.size() > queueCap || now - c.outSince >= stallLimit)
+  bool stuck = false;
+  if (c.outMark == 0) { // the marked bytes are gone: mark what waits now
+    c.outMark = c.out.size();
+    c.outSince = now;
+  } else {
+    stuck = now - c.outSince >= stallLimit;
+  }
+  if (stuck || c.out.size() > queueCap)
     markClosed(c);
 }
 

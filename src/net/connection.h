@@ -76,9 +76,11 @@ struct cInfo {
   int connected; // 1 while open, 0 once closed (removed at the next broadcast)
   std::vector<uint8_t> in;  // received bytes not yet taken as whole packets
   std::vector<uint8_t> out; // bytes waiting to be sent, oldest first
-  netClock::time_point inSince{};  // when the first byte of `in` arrived
-  netClock::time_point outSince{}; // when `out` last moved or stopped being
-                                   // empty; unset while it is empty
+  netClock::time_point inSince{}; // when the first byte of `in` arrived
+  // The bytes waiting in `out` at outSince, less those sent since: once
+  // they are all gone, what waits then is counted afresh.
+  size_t outMark = 0;
+  netClock::time_point outSince{};
 };
 
 class server final : public connection {
@@ -89,10 +91,10 @@ public:
   static constexpr size_t maxClients = 63;
   // Each poll reads at most this many bytes from one client.
   static constexpr size_t receiveSize = 1024;
-  // A client that lets more than this wait in its queue, or whose queue
-  // moves not at all for stallLimit, is not reading: it is closed and marked
-  // like one that hung up, so that it cannot hold the others up or grow the
-  // server's memory.
+  // A client that lets more than this wait in its queue, or that leaves
+  // bytes in it for stallLimit (a trickle does not count as reading), is not
+  // keeping up: it is closed and marked like one that hung up, so that it
+  // cannot hold the others up or grow the server's memory.
   static constexpr size_t queueCap = 256 * 1024;
   static constexpr std::chrono::seconds stallLimit{5};
   // After an accept failure (say, out of descriptors) the pending connection

@@ -299,8 +299,55 @@ TEST(SlowClient, EightMegabytesOfDeltasToOneThatNeverReadsDoNotStallTheServer) {
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
 }
 
-// Restarts
-// ---------------------------------------------------------------------
+TEST(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
+  Served s;
+  SilentPeer deaf(s.srv.localPort(), {}, seconds(60));
+  s.admit(1);
+  Prober prober(s.srv.localPort(), 1);
+  s.admit(2);
+
+  StderrCapture quiet;
+  prober.start();
+  // The system's buffers for a client grow to megabytes; a small fixed one
+  // for the deaf client lets its queue fill at once.
+  int small = 4096;
+  setsockopt(s.srv.clients[0].sock, SOL_SOCKET, SO_SNDBUF, &small,
+             sizeof small);
+  for (int i = 0; i < 1000 && s.srv.clients[0].out.empty(); i++) {
+    s.game.deltas.resize(maxDeltaRecords);
+    s.srv.sendDeltas();
+    s.poll();
+  }
+  ASSERT_EQ(s.srv.clients[0].connected, 1);
+  ASSERT_FALSE(s.srv.clients[0].out.empty());
+  ASSERT_LT(s.srv.clients[0].out.size(), server::queueCap);
+  // A trickle of one small delta packet every 100 ms goes on: far too
+  // little to reach the cap, enough to keep the queue from draining.
+  // (The closed entry is looked at before the next broadcast removes it.)
+  auto stuck = Clock::now(), nextDelta = stuck;
+  bool closed = false;
+  while (!closed && secondsSince(stuck) < 15) {
+    s.poll();
+    closed = !s.srv.clients[0].connected;
+    if (!closed && Clock::now() >= nextDelta) {
+      s.game.deltas.resize(1);
+      s.srv.sendDeltas();
+      nextDelta += std::chrono::milliseconds(100);
+    }
+  }
+  double waited = secondsSince(stuck);
+  prober.stop();
+  quiet.stop();
+
+  EXPECT_TRUE(closed);
+  EXPECT_GE(waited, 4.0) << "closed for being stuck, not for being slow";
+  EXPECT_LT(waited, 7.0) << "a few seconds, not forever";
+  EXPECT_EQ(s.srv.clients[1].connected, 1);
+  EXPECT_LT(prober.worst(), 1.0);
+  EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+}
+
+// Restarts --------------------------------------------------------------------
 
 namespace {
 // Connects `count` clients to srv, and has each send a malformed block and
@@ -349,8 +396,7 @@ TEST(Restart, ListenAgainAndARestartedServerBindTheSamePortAtOnce) {
   serveClients(second, 2);
 }
 
-// Accept failures
-// ----------------------------------------------------------------
+// Accept failures -------------------------------------------------------------
 
 namespace {
 struct ChildReport {

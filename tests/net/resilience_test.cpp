@@ -1,6 +1,7 @@
 // The server under clients that do not play along, on real loopback sockets:
 // one that floods and never reads, one that a large broadcast cannot reach,
-// a restart on the same port, and a process out of descriptors.
+// one whose queue stops moving; a restart on the same port; and a process
+// out of descriptors.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -17,10 +18,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
-#include <cstring>
 #include <limits>
-#include <memory>
 #include <string>
 #include <thread>
 #include <vector>

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <chrono>
 #include <limits>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -213,66 +214,74 @@ std::vector<uint8_t> nanMoves(int count) {
   }
   return all;
 }
+
+// A silent peer, taken first (entry 0), and a prober, taken second (entry 1)
+// and already running; the error stream, where the server reports the
+// prober's moves, is captured.
+class SlowClient : public ::testing::Test {
+protected:
+  Served s;
+  std::unique_ptr<SilentPeer> silent;
+  std::unique_ptr<Prober> prober;
+  std::unique_ptr<StderrCapture> quiet;
+
+  void connect(std::vector<uint8_t> flood) {
+    silent = std::make_unique<SilentPeer>(s.srv.localPort(), std::move(flood),
+                                          seconds(60));
+    s.admit(1);
+    prober = std::make_unique<Prober>(s.srv.localPort(), 1);
+    s.admit(2);
+    quiet = std::make_unique<StderrCapture>();
+    prober->start();
+  }
+};
 } // namespace
 
-TEST(SlowClient, OneThatFloodsAndNeverReadsIsClosedWhileOthersAreServed) {
-  Served s;
-  SilentPeer flooder(s.srv.localPort(), nanMoves(28), seconds(40));
-  s.admit(1);
-  Prober prober(s.srv.localPort(), 1);
-  s.admit(2);
-
-  StderrCapture quiet; // the prober's moves are reported on the error stream
-  prober.start();
+TEST_F(SlowClient, OneThatFloodsAndNeverReadsIsClosedWhileOthersAreServed) {
+  ASSERT_NO_FATAL_FAILURE(connect(nanMoves(28)));
   size_t deepest = 0;
   int tripsWhileFlooding = 0;
   auto deadline = Clock::now() + seconds(30);
-  while (
-      Clock::now() < deadline && !prober.failed() &&
-      (s.srv.clients[0].connected || prober.trips() < tripsWhileFlooding + 5)) {
+  while (Clock::now() < deadline && !prober->failed() &&
+         (s.srv.clients[0].connected ||
+          prober->trips() < tripsWhileFlooding + 5)) {
     s.poll();
     deepest = std::max(deepest, s.srv.clients[0].out.size());
     if (s.srv.clients[0].connected)
-      tripsWhileFlooding = prober.trips();
+      tripsWhileFlooding = prober->trips();
   }
-  prober.stop();
+  prober->stop();
   pollUntil(s.srv,
-            [&] { return s.game.players[0].motion.y == prober.lastSpeed(); });
-  quiet.stop();
+            [&] { return s.game.players[0].motion.y == prober->lastSpeed(); });
+  quiet->stop();
 
   EXPECT_EQ(s.srv.clients[0].connected, 0) << "the flooder is closed";
   EXPECT_EQ(s.srv.clients[0].sock, -1);
   EXPECT_LE(deepest, server::queueCap) << "its queue stayed bounded";
   EXPECT_GE(tripsWhileFlooding, 5) << "the other client was served meanwhile";
-  EXPECT_LT(prober.worst(), 1.0) << "every round trip within a second";
-  EXPECT_FALSE(prober.failed());
-  EXPECT_EQ(prober.strays(), 0);
-  EXPECT_EQ(s.game.players[0].motion.y, prober.lastSpeed())
+  EXPECT_LT(prober->worst(), 1.0) << "every round trip within a second";
+  EXPECT_FALSE(prober->failed());
+  EXPECT_EQ(prober->strays(), 0);
+  EXPECT_EQ(s.game.players[0].motion.y, prober->lastSpeed())
       << "every move applied";
   EXPECT_EQ(s.srv.clients[1].connected, 1);
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
   // The flooder learns it was dropped once its own sends fail.
-  for (int i = 0; i < 100 && !flooder.refused(); i++)
+  for (int i = 0; i < 100 && !silent->refused(); i++)
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(flooder.refused());
+  EXPECT_TRUE(silent->refused());
 }
 
-TEST(SlowClient, EightMegabytesOfDeltasToOneThatNeverReadsDoNotStallTheServer) {
-  Served s;
-  SilentPeer deaf(s.srv.localPort(), {}, seconds(60));
-  s.admit(1);
-  Prober prober(s.srv.localPort(), 1);
-  s.admit(2);
-
-  StderrCapture quiet;
-  prober.start();
+TEST_F(SlowClient,
+       EightMegabytesOfDeltasToOneThatNeverReadsDoNotStallTheServer) {
+  ASSERT_NO_FATAL_FAILURE(connect({}));
   // Sixteen full delta packets per pass until 8 MB have been broadcast.
   const size_t total = 8u << 20, perPass = 16 * maxDeltaRecords;
   size_t broadcast = 0;
   double slowestBroadcast = 0.0;
   auto deadline = Clock::now() + seconds(60);
-  while (Clock::now() < deadline && !prober.failed() &&
-         (broadcast < total || prober.deltaBytes() < broadcast)) {
+  while (Clock::now() < deadline && !prober->failed() &&
+         (broadcast < total || prober->deltaBytes() < broadcast)) {
     s.poll();
     if (broadcast < total) {
       s.game.deltas.resize(perPass);
@@ -282,30 +291,23 @@ TEST(SlowClient, EightMegabytesOfDeltasToOneThatNeverReadsDoNotStallTheServer) {
       broadcast += 16 * maxDeltaPacket;
     }
   }
-  prober.stop();
-  quiet.stop();
+  prober->stop();
+  quiet->stop();
 
   EXPECT_EQ(s.srv.clients.size(), 1u)
       << "the deaf client was closed, and a later broadcast removed it";
   EXPECT_GE(broadcast, total);
-  EXPECT_EQ(prober.deltaBytes(), broadcast) << "the reader got every packet";
+  EXPECT_EQ(prober->deltaBytes(), broadcast) << "the reader got every packet";
   EXPECT_LT(slowestBroadcast, 0.5) << "a broadcast never waits for a client";
-  EXPECT_LT(prober.worst(), 1.0);
-  EXPECT_GT(prober.trips(), 10);
-  EXPECT_FALSE(prober.failed());
-  EXPECT_EQ(prober.strays(), 0);
+  EXPECT_LT(prober->worst(), 1.0);
+  EXPECT_GT(prober->trips(), 10);
+  EXPECT_FALSE(prober->failed());
+  EXPECT_EQ(prober->strays(), 0);
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
 }
 
-TEST(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
-  Served s;
-  SilentPeer deaf(s.srv.localPort(), {}, seconds(60));
-  s.admit(1);
-  Prober prober(s.srv.localPort(), 1);
-  s.admit(2);
-
-  StderrCapture quiet;
-  prober.start();
+TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
+  ASSERT_NO_FATAL_FAILURE(connect({}));
   // The system's buffers for a client grow to megabytes; a small fixed one
   // for the deaf client lets its queue fill at once.
   int small = 4096;
@@ -334,14 +336,14 @@ TEST(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
     }
   }
   double waited = secondsSince(stuck);
-  prober.stop();
-  quiet.stop();
+  prober->stop();
+  quiet->stop();
 
   EXPECT_TRUE(closed);
   EXPECT_GE(waited, 4.0) << "closed for being stuck, not for being slow";
   EXPECT_LT(waited, 7.0) << "a few seconds, not forever";
   EXPECT_EQ(s.srv.clients[1].connected, 1);
-  EXPECT_LT(prober.worst(), 1.0);
+  EXPECT_LT(prober->worst(), 1.0);
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
 }
 

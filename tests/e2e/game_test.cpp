@@ -8,6 +8,7 @@
 #include <string>
 #include <thread>
 
+#include "files.h"
 #include "game_process.h"
 
 namespace {

@@ -1,7 +1,6 @@
 #include "game_process.h"
 
 #include <csignal>
-#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,18 +9,6 @@
 #include <unistd.h>
 
 #include "files.h"
-
-std::string commandOutput(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p)
-    return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p))
-    out += buf;
-  pclose(p);
-  return out;
-}
 
 void xdo(const std::string &args) {
   std::string cmd = "xdotool " + args + " >/dev/null 2>&1";

@@ -5,8 +5,6 @@
 #include <string>
 #include <sys/types.h>
 
-// Runs a shell command and returns what it wrote to standard output.
-std::string commandOutput(const std::string &cmd);
 // Runs `xdotool <args>` and fails the calling test when it fails.
 void xdo(const std::string &args);
 // The number of lines of `text` that begin with `prefix`.

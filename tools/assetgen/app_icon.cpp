@@ -46,7 +46,7 @@ image paintIcon(int size, std::vector<float> &alpha) {
         [](float x, float y) { return sdEllipse(x, y, 128, 186, 88, 26); });
   paint(hex(0xD9B368),
         [](float x, float y) { return sdEllipse(x, y, 138, 194, 64, 12); });
-  // The trunk bends toward the sun; the fronds spread from its crown.
+  // A gently curved trunk; the fronds spread from its crown.
   const float trunk[][2] = {{112, 188}, {104, 160}, {102, 132}, {108, 104}};
   for (int i = 0; i < 3; ++i)
     paint(hex(0x8A5A2B), [&](float x, float y) {

@@ -74,7 +74,11 @@ const std::set<std::string> kExpectedTree = {
     "music/explosion.wav",
     "music/beach.mp3",
     "shaders/VWave.glsl",
-    "shaders/FLight.glsl"};
+    "shaders/FLight.glsl",
+    "icons/hicolor/48x48/apps/atoll.png",
+    "icons/hicolor/64x64/apps/atoll.png",
+    "icons/hicolor/128x128/apps/atoll.png",
+    "icons/hicolor/256x256/apps/atoll.png"};
 
 } // namespace
 

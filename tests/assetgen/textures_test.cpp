@@ -241,3 +241,35 @@ TEST_F(GeneratedTextures, MainMenuHighlightsTheChoiceItNames) {
     glDeleteTextures(1, &tex);
   }
 }
+
+namespace {
+
+uint32_t be32(const std::string &b, size_t at) {
+  return uint32_t(uint8_t(b[at])) << 24 | uint32_t(uint8_t(b[at + 1])) << 16 |
+         uint32_t(uint8_t(b[at + 2])) << 8 | uint32_t(uint8_t(b[at + 3]));
+}
+
+// The desktop icon: an 8-bit RGBA PNG of each size, read back by ImageMagick:
+// a rounded tile, so the corners are see-through and the middle is solid.
+TEST(AppIcon, EachSizeIsAnRgbaPngWithClearCornersAndASolidMiddle) {
+  for (int size : {48, 64, 128, 256}) {
+    SCOPED_TRACE(size);
+    std::string rel = "icons/hicolor/" + std::to_string(size) + "x" +
+                      std::to_string(size) + "/apps/atoll.png";
+    std::string png = readFile(dataFile(rel));
+    ASSERT_GT(png.size(), 33u);
+    EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(png.substr(12, 4), "IHDR");
+    EXPECT_EQ(be32(png, 16), uint32_t(size));
+    EXPECT_EQ(be32(png, 20), uint32_t(size));
+    EXPECT_EQ(png[24], 8); // bits per channel
+    EXPECT_EQ(png[25], 6); // RGBA
+    std::string alpha =
+        commandOutput("identify -format '%[fx:p{0,0}.a] %[fx:p{w-1,h-1}.a] "
+                      "%[fx:p{w/2,h/2}.a]' '" +
+                      dataFile(rel) + "' 2>&1");
+    EXPECT_EQ(alpha, "0 0 1");
+  }
+}
+
+} // namespace

@@ -2,113 +2,19 @@
 // menu, ability choice, walking, every ability, the beam, the debug list and
 // quitting. Keeps screenshots of the menu and the running game.
 #include <chrono>
-#include <csignal>
-#include <cstdio>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 
 #include "files.h"
+#include "game_process.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string run(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p)
-    return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p))
-    out += buf;
-  pclose(p);
-  return out;
-}
-
-void xdo(const std::string &args) {
-  std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
-  ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
-}
-
-int countLines(const std::string &text, const std::string &prefix) {
-  int n = 0;
-  size_t pos = 0;
-  while ((pos = text.find(prefix, pos)) != std::string::npos) {
-    if (pos == 0 || text[pos - 1] == '\n')
-      ++n;
-    pos += prefix.size();
-  }
-  return n;
-}
-
-// The game as a child process with its console captured in files.
-class Game {
-public:
-  Game(const std::string &dataDir, const std::string &logDir)
-      : outPath_(logDir + "/out.txt"), errPath_(logDir + "/err.txt") {
-    pid_ = fork();
-    if (pid_ == 0) {
-      int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      int e = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(o, 1);
-      dup2(e, 2);
-      if (chdir(dataDir.c_str()) != 0)
-        _exit(126);
-      setenv("SDL_AUDIODRIVER", "dummy", 1);
-      // Line-buffered standard output, so lines reach the log as they are
-      // printed rather than at exit.
-      execl("/usr/bin/stdbuf", "stdbuf", "-oL", ATOLL_BINARY,
-            static_cast<char *>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Game() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  std::string out() const { return readFile(outPath_); }
-  std::string err() const { return readFile(errPath_); }
-  bool running() {
-    if (exited_)
-      return false;
-    int st;
-    if (waitpid(pid_, &st, WNOHANG) == pid_) {
-      exited_ = true;
-      status_ = st;
-      return false;
-    }
-    return true;
-  }
-  // Waits until `pred` holds or the time is up.
-  template <class F> bool waitFor(F pred, std::chrono::seconds limit = 30s) {
-    auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-      if (pred())
-        return true;
-      std::this_thread::sleep_for(100ms);
-    }
-    return pred();
-  }
-  int exitStatus() {
-    waitFor([&] { return !running(); });
-    return exited_ && WIFEXITED(status_) ? WEXITSTATUS(status_) : -1;
-  }
-
-private:
-  std::string outPath_, errPath_;
-  pid_t pid_ = -1;
-  bool exited_ = false;
-  int status_ = 0;
-};
 
 TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   const std::string data = ATOLL_DATA_DIR;
@@ -120,18 +26,15 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
 
   const std::string artifacts = fs::current_path().string() + "/e2e";
   fs::create_directories(artifacts);
-  Game game(data, artifacts);
+  // Its standard output goes to a file, so the debug lines below reach it
+  // only because the game line-buffers them.
+  GameProcess game(ATOLL_BINARY, data, artifacts);
 
   // The window: title "Atoll", 800x600 at the top-left corner.
-  std::string id;
-  ASSERT_TRUE(game.waitFor([&] {
-    id = run("xdotool search --name '^Atoll$' 2>/dev/null | head -n 1");
-    return !id.empty() || !game.running();
-  })) << game.err();
+  std::string id = game.waitForWindow();
   ASSERT_FALSE(id.empty()) << "no window; console:\n" << game.err();
-  id.erase(id.find_last_not_of("\n") + 1);
-  EXPECT_EQ(run("xdotool getwindowname " + id), "Atoll\n");
-  std::string geometry = run("xdotool getwindowgeometry " + id);
+  EXPECT_EQ(commandOutput("xdotool getwindowname " + id), "Atoll\n");
+  std::string geometry = commandOutput("xdotool getwindowgeometry " + id);
   EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
   ASSERT_TRUE(game.waitFor([&] {
@@ -140,11 +43,7 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
            game.err().find("Going without.") != std::string::npos;
   })) << game.err();
 
-  // Keyboard focus follows the pointer on a bare X server; give it to the
-  // game's window outright as well.
-  xdo("mousemove 400 300");
-  xdo("windowfocus " + id);
-  std::this_thread::sleep_for(500ms);
+  game.focus(id);
   system(
       ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
 

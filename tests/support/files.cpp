@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -97,4 +98,16 @@ ProcessResult runProcess(const std::vector<std::string> &argv,
   r.out = readFile(outPath);
   r.err = readFile(errPath);
   return r;
+}
+
+std::string commandOutput(const std::string &cmd) {
+  std::string out;
+  FILE *p = popen(cmd.c_str(), "r");
+  if (!p)
+    return out;
+  char buf[256];
+  while (fgets(buf, sizeof buf, p))
+    out += buf;
+  pclose(p);
+  return out;
 }

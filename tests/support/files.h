@@ -44,3 +44,5 @@ ProcessResult runProcess(const std::vector<std::string> &argv,
                          int timeoutSeconds = 60);
 
 std::string readFile(const std::string &path);
+// Runs a shell command and returns what it wrote to standard output.
+std::string commandOutput(const std::string &cmd);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <png.h>
 #include <stdexcept>
 
 #include "output.h"
@@ -108,4 +109,36 @@ void writeBmp(const std::string &path, const image &img) {
       s += byte(p.r);
     }
   writeFile(path, s);
+}
+
+void writePng(const std::string &path, const image &img,
+              const std::vector<float> &alpha) {
+  if (alpha.size() != img.px.size())
+    throw std::runtime_error("png alpha does not match the image: " + path);
+  std::vector<unsigned char> rgba;
+  rgba.reserve(img.px.size() * 4);
+  auto byte = [](float v) {
+    return static_cast<unsigned char>(std::lround(clamp01(v) * 255));
+  };
+  for (size_t i = 0; i < img.px.size(); ++i) {
+    const rgb &p = img.px[i];
+    for (float v : {p.r, p.g, p.b, alpha[i]})
+      rgba.push_back(byte(v));
+  }
+  png_image out{};
+  out.version = PNG_IMAGE_VERSION;
+  out.width = static_cast<png_uint_32>(img.w);
+  out.height = static_cast<png_uint_32>(img.h);
+  out.format = PNG_FORMAT_RGBA;
+  png_alloc_size_t bytes = 0;
+  // The first call measures, the second encodes into memory.
+  if (!png_image_write_to_memory(&out, nullptr, &bytes, 0, rgba.data(), 0,
+                                 nullptr))
+    throw std::runtime_error("png: " + std::string(out.message) + ": " + path);
+  std::string encoded(bytes, '\0');
+  if (!png_image_write_to_memory(&out, &encoded[0], &bytes, 0, rgba.data(), 0,
+                                 nullptr))
+    throw std::runtime_error("png: " + std::string(out.message) + ": " + path);
+  encoded.resize(bytes);
+  writeFile(path, encoded);
 }

@@ -54,3 +54,8 @@ image toColumnMajor(const image &screen);
 // Writes a 24-bit uncompressed BMP: 54-byte header, bottom row first, BGR.
 // The width must be a multiple of 4 so rows need no padding.
 void writeBmp(const std::string &path, const image &img);
+
+// Writes an 8-bit RGBA PNG; `alpha` holds each pixel's opacity (0..1), in the
+// order of `img.px`.
+void writePng(const std::string &path, const image &img,
+              const std::vector<float> &alpha);

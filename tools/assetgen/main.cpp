@@ -1,6 +1,7 @@
 // atoll_assetgen: writes the game's whole data tree (textures, models, music,
-// shaders) into the folder named on the command line. Everything is computed
-// from code and fixed seeds, so two runs write identical bytes.
+// shaders, and the desktop icon) into the folder named on the command line.
+// Everything is computed from code and fixed seeds, so two runs write identical
+// bytes.
 #include <cstdio>
 #include <exception>
 #include <string>
@@ -27,6 +28,7 @@ int main(int argc, char **argv) {
     writeSceneryTextures(textures);
     writeMenuTextures(textures);
     writeIconTextures(textures);
+    writeAppIcon(root + "/icons");
     writeSceneryModels(model);
     writeFigures(model, textures);
     writeShaders(shaders);

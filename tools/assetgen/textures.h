@@ -10,6 +10,8 @@ void writeSceneryTextures(const std::string &dir);
 void writeMenuTextures(const std::string &dir);
 // The six ability icons.
 void writeIconTextures(const std::string &dir);
+// The desktop icon, as <dir>/hicolor/<size>x<size>/apps/atoll.png.
+void writeAppIcon(const std::string &dir);
 
 // Painting helpers shared by the painters.
 // Straight line of width `width` from (ax, ay) to (bx, by); when `wrapX` is

@@ -1,0 +1,98 @@
+// The search for the game data: the working directory, then the build's data
+// beside the executable, then the installed share/atoll.
+#include <filesystem>
+#include <gtest/gtest.h>
+
+#include "console.h"
+#include "files.h"
+#include "shell/datadir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+void makeDataTree(const fs::path &dir) {
+  for (const char *sub : {"model", "textures", "music", "shaders"})
+    fs::create_directories(dir / sub);
+}
+
+TEST(DataDir, ATreeNeedsAllFourDataFolders) {
+  TempDir tmp;
+  const fs::path root = tmp.path();
+  makeDataTree(root / "full");
+  EXPECT_TRUE(holdsGameData((root / "full").string()));
+  for (const char *missing : {"model", "textures", "music", "shaders"}) {
+    fs::path dir = root / missing;
+    makeDataTree(dir);
+    fs::remove(dir / missing);
+    EXPECT_FALSE(holdsGameData(dir.string())) << "without " << missing;
+    // A file of the folder's name is not the folder.
+    tmp.write(std::string(missing) + "/" + missing, "");
+    EXPECT_FALSE(holdsGameData(dir.string())) << "file " << missing;
+  }
+  EXPECT_FALSE(holdsGameData((root / "nowhere").string()));
+}
+
+TEST(DataDir, CandidatesAreTheBuildDataThenTheInstalledShare) {
+  EXPECT_EQ(dataDirCandidates("/opt/atoll/bin/atoll"),
+            (std::vector<std::string>{"/opt/atoll/bin/data",
+                                      "/opt/atoll/share/atoll"}));
+  EXPECT_TRUE(dataDirCandidates("").empty());
+  // The running test binary's own path is found.
+  EXPECT_EQ(fs::path(executablePath()).filename(), "test_shell");
+}
+
+TEST(DataDir, EntersTheFirstFolderThatHoldsTheData) {
+  const struct {
+    const char *what;
+    std::vector<const char *> trees; // data trees under the temporary root
+    const char *expected;            // working directory afterwards
+  } cases[] = {
+      {"working directory first", {"work", "bin/data", "share/atoll"}, "work"},
+      {"the build's data beside the binary",
+       {"bin/data", "share/atoll"},
+       "bin/data"},
+      {"the installed share", {"share/atoll"}, "share/atoll"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir tmp;
+    const fs::path root = fs::canonical(tmp.path());
+    // A lone textures folder in the working directory is no data tree.
+    fs::create_directories(root / "work/textures");
+    for (const char *tree : c.trees)
+      makeDataTree(root / tree);
+    ChangeDir cd((root / "work").string());
+    ConsoleCapture console;
+    bool found = enterGameDataDir((root / "bin/atoll").string());
+    std::string here = fs::current_path().string();
+    console.stop();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(here, (root / c.expected).string());
+    // Finding the data is silent, wherever it was.
+    EXPECT_EQ(console.out(), "");
+    EXPECT_EQ(console.err(), "");
+  }
+}
+
+TEST(DataDir, NoDataSaysWhereItLookedAndStaysPut) {
+  TempDir tmp;
+  const fs::path root = fs::canonical(tmp.path());
+  makeDataTree(root / "bin/data-old"); // near, but not a candidate
+  ChangeDir cd(root.string());
+  ConsoleCapture console;
+  bool found = enterGameDataDir((root / "bin/atoll").string());
+  std::string here = fs::current_path().string();
+  console.stop();
+  EXPECT_FALSE(found);
+  EXPECT_EQ(here, root.string());
+  EXPECT_EQ(console.out(), "");
+  EXPECT_EQ(console.err(),
+            "ERROR: no game data (model/, textures/, music/, shaders/) in " +
+                root.string() + ", " + root.string() + "/bin/data or " +
+                root.string() +
+                "/share/atoll; start atoll from the folder that holds them "
+                "(a build's data/ or an install's share/atoll).\n");
+}
+
+} // namespace

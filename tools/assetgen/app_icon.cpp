@@ -1,0 +1,83 @@
+// The desktop icon: a palm island under the sun, on a rounded tile of sky and
+// sea. Drawn on a 256-unit design grid and rendered at each size separately,
+// so the small sizes get crisp edges rather than a scaled-down picture.
+#include <cmath>
+
+#include "output.h"
+#include "textures.h"
+
+namespace {
+
+// Signed distance of the tile: a square with rounded corners, 12 units in.
+float sdTile(float x, float y) {
+  return sdBox(x, y, 128, 128, 116 - 36, 116 - 36) - 36;
+}
+
+// An ellipse's distance, close enough for a one-pixel soft edge.
+float sdEllipse(float x, float y, float cx, float cy, float rx, float ry) {
+  return sdCircle((x - cx) / rx * ry, y - cy, 0, 0, ry);
+}
+
+image paintIcon(int size, std::vector<float> &alpha) {
+  const float k = size / 256.0f; // pixels per design unit
+  image img(size, size);
+  // Sky above the horizon, sea below, both deepening away from it.
+  const float horizon = 150;
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      float v = (y + 0.5f) / k;
+      img.at(x, y) = v < horizon
+                         ? mix(hex(0x3FA9F5), hex(0xBFE8FF), v / horizon)
+                         : mix(hex(0x1CB5B0), hex(0x0A4E8C),
+                               (v - horizon) / (256 - horizon));
+    }
+  // Every shape is stated in design units and painted in pixels.
+  auto paint = [&](rgb c, auto sdf, float a = 1) {
+    paintShape(
+        img, c, [&](float x, float y) { return sdf(x / k, y / k) * k; }, a);
+  };
+  paint(hex(0xFFE27A),
+        [](float x, float y) { return sdCircle(x, y, 184, 70, 30); });
+  paint(
+      hex(0xFFFFFF),
+      [](float x, float y) { return sdSegment(x, y, 40, 170, 82, 170, 2.5f); },
+      0.5f);
+  paint(hex(0xF2D38B),
+        [](float x, float y) { return sdEllipse(x, y, 128, 186, 88, 26); });
+  paint(hex(0xD9B368),
+        [](float x, float y) { return sdEllipse(x, y, 138, 194, 64, 12); });
+  // A gently curved trunk; the fronds spread from its crown.
+  const float trunk[][2] = {{112, 188}, {104, 160}, {102, 132}, {108, 104}};
+  for (int i = 0; i < 3; ++i)
+    paint(hex(0x8A5A2B), [&](float x, float y) {
+      return sdSegment(x, y, trunk[i][0], trunk[i][1], trunk[i + 1][0],
+                       trunk[i + 1][1], 7 - i);
+    });
+  const float cx = 108, cy = 102;
+  const float fronds[][2] = {{-62, 4}, {-44, -30}, {-6, -44}, {34, -32},
+                             {60, 2},  {24, 26},   {-30, 26}};
+  for (const auto &f : fronds)
+    paint(hex(0x2E8B3A), [&](float x, float y) {
+      // A leaf: thick near the crown, thin at its tip.
+      float t = std::hypot(x - cx, y - cy) / std::hypot(f[0], f[1]);
+      return sdSegment(x, y, cx, cy, cx + f[0], cy + f[1], 9 - 6 * t);
+    });
+  alpha.assign(size_t(size) * size, 0);
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x)
+      alpha[size_t(y) * size + x] =
+          clamp01(0.5f - sdTile((x + 0.5f) / k, (y + 0.5f) / k) * k);
+  return img;
+}
+
+} // namespace
+
+void writeAppIcon(const std::string &dir) {
+  for (int size : {48, 64, 128, 256}) {
+    std::string apps = dir + fmt("/hicolor/%dx%d/apps", size, size);
+    makeDirs(apps);
+    std::vector<float> alpha;
+    image img = paintIcon(size, alpha);
+    writePng(apps + "/atoll.png", img, alpha);
+  }
+}

@@ -4,7 +4,8 @@
 // beam, a fireball, rapid shots, smites, crates and regeneration as fast as
 // their cooldowns allow) with the game stepped as fast as it runs and a frame
 // drawn by the game's display every few steps. scripts/bench reads the peak
-// resident memory of the process with /usr/bin/time.
+// resident memory of the process with /usr/bin/time; the probe itself prints
+// its resident memory after every minute of game time.
 //   heavy_play [--minutes M] [--frame-every N]   (in the data folder, under X)
 // M minutes of game time (default 1) are M * 2000 steps.
 #include <GL/freeglut.h>
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 
 #include "combat/playerstate.h"
 #include "game_start.h"
@@ -49,6 +51,17 @@ void script(int t) {
     energyStep();
 }
 
+// The resident memory of this process now, from /proc, in MB.
+long residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -71,6 +84,10 @@ int main(int argc, char **argv) {
       display();
       glFinish();
     }
+    if ((t + 1) % kStepsPerMinute == 0)
+      std::fprintf(
+          stderr, "heavy_play: minute %d: resident %ld MB, %zu particles\n",
+          (t + 1) / kStepsPerMinute, residentMb(), gWorld->particles.size());
   }
   std::fprintf(stderr,
                "heavy_play: %d steps, a frame every %d, up to %zu particles, "

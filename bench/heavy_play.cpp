@@ -1,11 +1,12 @@
 // Heavy play, time-compressed, for the peak-memory figure of scripts/bench:
 // the game's own start-up and a new game from a fixed seed, then scripted
 // input through the game's callbacks (walking, aiming round and round, the
-// beam, a fireball, rapid shots, smites, crates and regeneration as fast as
-// their cooldowns allow) with the game stepped as fast as it runs and a frame
-// drawn by the game's display every few steps. scripts/bench reads the peak
-// resident memory of the process with /usr/bin/time; the probe itself prints
-// its resident memory after every minute of game time.
+// beam, fireballs, rapid shots, smites and regeneration as fast as their
+// cooldowns allow, a crate every three seconds), the game stepped as fast as
+// it runs and a frame drawn by the game's display every few steps.
+// scripts/bench reads the peak resident memory of the process with
+// /usr/bin/time; the probe itself prints its resident memory after every
+// minute of game time.
 //   heavy_play [--minutes M] [--frame-every N]   (in the data folder, under X)
 // M minutes of game time (default 1) are M * 2000 steps.
 #include <GL/freeglut.h>
@@ -45,8 +46,12 @@ void script(int t) {
     mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
   if (t % 20 == 0)
     gameKeyboard('c', x, y); // the debug refill keeps every attack affordable
-  for (char key : {'a', 's', 'd', 'f', 'g'})
+  for (char key : {'a', 's', 'd', 'g'})
     gameKeyboard(key, x, y);
+  // A crate now and then: as fast as the refill allows, thousands would pile
+  // up in ten minutes, which is no play anybody sees.
+  if (t % 100 == 0)
+    gameKeyboard('f', x, y);
   if (t % 33 == 0)
     energyStep();
 }
@@ -86,8 +91,11 @@ int main(int argc, char **argv) {
     }
     if ((t + 1) % kStepsPerMinute == 0)
       std::fprintf(
-          stderr, "heavy_play: minute %d: resident %ld MB, %zu particles\n",
-          (t + 1) / kStepsPerMinute, residentMb(), gWorld->particles.size());
+          stderr,
+          "heavy_play: minute %d: resident %ld MB, %zu particles, %zu scenery "
+          "objects\n",
+          (t + 1) / kStepsPerMinute, residentMb(), gWorld->particles.size(),
+          gWorld->scenery.size());
   }
   std::fprintf(stderr,
                "heavy_play: %d steps, a frame every %d, up to %zu particles, "

@@ -75,6 +75,22 @@ bmpResult readOpenBmp(FILE *file, bmpImage *image, std::ostream &log) {
   return bmpLoaded;
 }
 
+bool isPowerOfTwo(int32_t n) { return n > 0 && (n & (n - 1)) == 0; }
+
+// Minification is GL_LINEAR, not a mipmap filter, so GL only ever samples
+// level 0: the smaller levels that gluBuild2DMipmaps makes in software are
+// never seen, and cost start-up time (about half of all texture loading) and
+// a third more texture memory. An image whose sides are powers of two that GL
+// takes as they are is uploaded as level 0 alone, exactly the level 0 GLU
+// would have uploaded. Other images still go through GLU, which first scales
+// them to sides GL takes, and the picture depends on that scaling.
+bool uploadsAsIs(const bmpImage &image) {
+  GLint largest = 0;
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &largest);
+  return isPowerOfTwo(image.width) && isPowerOfTwo(image.height) &&
+         image.width <= largest && image.height <= largest;
+}
+
 unsigned int upload(const bmpImage &image, int repeat) {
   GLuint name = 0;
   glGenTextures(1, &name);
@@ -94,8 +110,12 @@ unsigned int upload(const bmpImage &image, int repeat) {
   glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
   glPixelStorei(GL_UNPACK_SKIP_ROWS, 0);
   glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
-  gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB,
-                    GL_UNSIGNED_BYTE, image.pixels);
+  if (uploadsAsIs(image))
+    glTexImage2D(GL_TEXTURE_2D, 0, 3, image.width, image.height, 0, GL_RGB,
+                 GL_UNSIGNED_BYTE, image.pixels);
+  else
+    gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB,
+                      GL_UNSIGNED_BYTE, image.pixels);
   glPopClientAttrib();
   return name;
 }

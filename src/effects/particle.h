@@ -5,6 +5,7 @@
 // effectKind: 0 fireball, 1 shot, 2 beam, 3 explosion, 4 smite, 5 line of
 // attack (damages nothing, ignores the hero, sets `active` when blocked).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "world/shape.h"
@@ -22,6 +23,15 @@ public:
   virtual void update() = 0;
   virtual void draw() = 0;
   virtual ~particle();
+
+  // Every effect comes from a pool of blocks that are kept once made: a burst
+  // of hundreds of particles in one step then costs no call to malloc and no
+  // fresh page, however often it happens. (Sanitizer builds use the global
+  // allocator, so that it still sees every use after free.)
+  static void *operator new(std::size_t size);
+  static void operator delete(void *block, std::size_t size);
+  // False in sanitizer builds, where every effect is a plain allocation.
+  static bool pooled();
 
 protected:
   particle() = default;
@@ -49,7 +59,8 @@ const double kDegToRad = 0.01745329;
 // phi = rand() % phiRange, in that order. Effects with a random speed draw it
 // after constructing this.
 struct burstDirection {
-  double theta, phi; // radians
+  double theta, phi;    // radians
+  int thetaDeg, phiDeg; // the same angles as drawn, in whole degrees
 
   explicit burstDirection(int phiRange);
   // v (sin theta cos phi, sin phi, cos theta cos phi)

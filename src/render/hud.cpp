@@ -114,8 +114,11 @@ bool drawMenuPicture() {
 void drawMenuScreen() {
   if (!drawMenuPicture())
     return;
+  // No redisplay request: the menus change only on a key, and the keys, a
+  // reshape and an expose ask for the next frame. Asking here would redraw
+  // the same picture without pause and keep a core busy while the player
+  // reads.
   glutSwapBuffers();
-  glutPostRedisplay();
 }
 
 void drawChoiceIcon(double x, double, double z, unsigned int texture,

@@ -2,11 +2,12 @@
 // overlay (bars, counters, ability icons, "YOU DIED").
 #pragma once
 
-// Draws the screen menuScreen selects; for 0 and 1 it then swaps the buffers
-// and asks for the next redisplay, so the menus redraw continuously.
+// Draws the screen menuScreen selects; for 0 and 1 it then swaps the buffers.
+// It asks for no further frame: the menus are drawn again only when a key, a
+// reshape or an expose asks for it.
 void drawMenuScreen();
-// The picture of drawMenuScreen alone, without the swap and the redisplay
-// request; false when menuScreen selects no screen.
+// The picture of drawMenuScreen alone, without the swap; false when
+// menuScreen selects no screen.
 bool drawMenuPicture();
 // One square of the ability-choice screen, turned by 90 degrees; y is unused.
 // Texture 0 gives an untextured square in the current colour. Leaves 2-D

@@ -5,7 +5,7 @@
 #include "world/vec.h"
 
 // GLUT display callback: updateFrameRate, then the game scene (and a swap) or
-// the menu screen (which swaps and asks for the next redisplay itself).
+// the menu screen (which swaps itself and asks for no further frame).
 void display();
 void drawEnemies();
 // True when p lies outside the drawing window around the hero.

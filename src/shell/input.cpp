@@ -33,6 +33,8 @@ void useSlot(int slot, int x, int y) {
 void menuKeyboard(unsigned char key, int, int) {
   if (key != 13)
     return;
+  // The menus draw only when asked; whatever Enter changed is shown next.
+  glutPostRedisplay();
   if (menuChoice == 0 && menuScreen == 0) {
     menuScreen = 1;
   } else if (menuChoice == 1) {
@@ -51,6 +53,8 @@ void menuKeyboard(unsigned char key, int, int) {
 }
 
 void specialKeys(int key, int, int) {
+  // The menus draw only when asked; whatever the key changed is shown next.
+  glutPostRedisplay();
   switch (key) {
   case 103: // down
     if (menuScreen == 0) {

@@ -44,7 +44,7 @@ void loadStartupModels() {
   loadMtlFile("model/veg.mtl", vegMaterials, 4);
 }
 
-int atollMain(int argc, char **argv) {
+void startUp(int &argc, char **argv) {
   srand(static_cast<unsigned int>(time(nullptr)));
   gWorld = new world();
   initAudio();
@@ -76,6 +76,10 @@ int atollMain(int argc, char **argv) {
   buildSceneryLists();
   buildSpriteList();
   initGlewAndShaders();
+}
+
+int atollMain(int argc, char **argv) {
+  startUp(argc, argv);
   glutMainLoop();
   return 0;
 }

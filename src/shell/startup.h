@@ -3,6 +3,9 @@
 
 // Everything main does; never returns while the game runs.
 int atollMain(int argc, char **argv);
+// The one-time start-up of atollMain, everything before the main loop: seed,
+// world, audio, window, callbacks, textures, models, lists, GLEW and shaders.
+void startUp(int &argc, char **argv);
 void reshape(int width, int height);
 // The texture loads of start-up (crate, sprite, ground ... choose screen).
 void loadStartupTextures();

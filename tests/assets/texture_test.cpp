@@ -2,7 +2,9 @@
 // receives, and the fatal exits.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -114,7 +116,7 @@ TEST_F(TextureTest, UnusableHeadersFallBackAfterTheirHeaderLines) {
   }
 }
 
-TEST_F(TextureTest, LoadsSwappedPixelsWithMipmapsAndTheStatedParameters) {
+TEST_F(TextureTest, LoadsSwappedPixelsWithTheStatedParameters) {
   // 4x2, every pixel different; rows need no padding (4 * 3 = 12).
   std::string file, expected;
   for (int i = 0; i < 8; ++i) {
@@ -132,8 +134,6 @@ TEST_F(TextureTest, LoadsSwappedPixelsWithMipmapsAndTheStatedParameters) {
               "Loading texture 'textures/t.bmp'...\n" + headerLines(4, 2, 24));
     EXPECT_EQ(texels(name), expected);
     GLint value = 0;
-    glGetTexLevelParameteriv(GL_TEXTURE_2D, 2, GL_TEXTURE_WIDTH, &value);
-    EXPECT_EQ(value, 1) << "the mipmap chain goes down to 1x1";
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &value);
     EXPECT_EQ(value, GL_LINEAR);
     glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &value);
@@ -184,6 +184,98 @@ TEST_F(TextureTest, NonPowerOfTwoImagesAreScaled) {
   ASSERT_FALSE(got.empty());
   for (size_t i = 0; i < got.size(); i += 3)
     ASSERT_EQ(got.substr(i, 3), std::string("\x1e\xa0\x5a", 3)) << i;
+}
+
+// The texture GLU's mipmap builder makes of the same pixels: what every
+// texture was before images with power-of-two sides got level 0 alone.
+GLuint gluTexture(const bmpImage &image) {
+  GLuint name = 0;
+  glGenTextures(1, &name);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  gluBuild2DMipmaps(GL_TEXTURE_2D, 3, image.width, image.height, GL_RGB,
+                    GL_UNSIGNED_BYTE, image.pixels);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  return name;
+}
+
+// The texture drawn on a quad of w x h pixels at the window's corner, read
+// back: smaller than the image, so the minification filter decides.
+std::string drawn(GLuint name, int w, int h) {
+  glViewport(0, 0, w, h);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_LIGHTING);
+  glDisable(GL_BLEND);
+  glEnable(GL_TEXTURE_2D);
+  glBindTexture(GL_TEXTURE_2D, name);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBegin(GL_QUADS);
+  glTexCoord2f(0, 0);
+  glVertex2f(-1, -1);
+  glTexCoord2f(1, 0);
+  glVertex2f(1, -1);
+  glTexCoord2f(1, 1);
+  glVertex2f(1, 1);
+  glTexCoord2f(0, 1);
+  glVertex2f(-1, 1);
+  glEnd();
+  glDisable(GL_TEXTURE_2D);
+  glPopMatrix();
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glFinish();
+  std::string pixels(static_cast<size_t>(w * h * 3), '\0');
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, 0, w, h, GL_RGB, GL_UNSIGNED_BYTE, &pixels[0]);
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  glViewport(0, 0, 800, 600);
+  return pixels;
+}
+
+// Every texture of the game keeps its picture: level 0 holds exactly what
+// GLU's mipmap builder uploaded, and drawn smaller than the image (where a
+// mipmap filter would reach for the smaller levels) it looks the same as the
+// full chain, since minification samples level 0 alone. Images whose sides
+// are not powers of two still get GLU's scaling (see above).
+TEST_F(TextureTest, GameTexturesLookAsWithTheFullMipmapChain) {
+  const std::string data = std::string(ATOLL_DATA_DIR) + "/textures/";
+  const char *const files[] = {"crate.bmp",  "images.bmp", "wood3.bmp",
+                               "palm.bmp",   "hut.bmp",    "menu_new.bmp",
+                               "wood34.bmp", "smite.bmp",  "cmtexture.bmp"};
+  int checked = 0;
+  for (const char *file : files) {
+    const std::string path = data + file;
+    bmpImage image;
+    std::ostringstream log;
+    if (readBmp(path.c_str(), &image, log) != bmpLoaded)
+      continue;
+    ConsoleCapture console;
+    GLuint loaded = loadTexture(path.c_str(), 1);
+    console.stop();
+    GLuint reference = gluTexture(image);
+    EXPECT_EQ(texels(loaded), texels(reference)) << file;
+    for (int scale : {1, 3}) {
+      const int w = std::max(1, image.width / scale / 2);
+      const int h = std::max(1, image.height / scale / 2);
+      EXPECT_EQ(drawn(loaded, w, h), drawn(reference, w, h)) << file;
+    }
+    glDeleteTextures(1, &loaded);
+    glDeleteTextures(1, &reference);
+    std::free(image.pixels);
+    ++checked;
+  }
+  if (checked == 0)
+    GTEST_SKIP() << "no generated data in " << data;
 }
 
 TEST_F(TextureTest, EveryCallMakesANewTexture) {

@@ -9,11 +9,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "audio/audio.h"
 #include "combat/playerstate.h"
 #include "render/hud.h"
+#include "render/scene.h"
 #include "render_fixture.h"
 #include "shell/globals.h"
 #include "shell/input.h"
@@ -375,6 +377,55 @@ TEST_F(MenuTest, FirstSlotShowsTheCursorIconBeforeAnyChoice) {
   EXPECT_TRUE(eyePointIs(slotIconX[0] + 0.275, -1, -3.1, {255, 255, 255}));
   for (int k = 1; k < 5; ++k)
     EXPECT_TRUE(eyePointIs(slotIconX[k], -1, -3.1, wood));
+}
+
+// The display callback as GLUT sees it, counting its calls.
+int menuFrames = 0;
+void countedDisplay() {
+  ++menuFrames;
+  display();
+}
+
+// The frames GLUT's main loop draws in `passes` turns of its work.
+int framesDrawnBy(int passes) {
+  const int before = menuFrames;
+  for (int k = 0; k < passes; ++k)
+    glutMainLoopEvent();
+  return menuFrames - before;
+}
+
+// A menu is drawn when a key, a reshape or an expose asks for a frame, and
+// then rests: drawing it asks for no further frame, so the main loop does
+// not spin a core redrawing the same picture.
+TEST_F(MenuTest, IsDrawnOnlyWhenSomethingAsksForAFrame) {
+  glutDisplayFunc(countedDisplay);
+  // Let the window system deliver what it still had for the window.
+  for (int k = 0; k < 20; ++k) {
+    glutMainLoopEvent();
+    usleep(5000);
+  }
+  glutPostRedisplay(); // what a reshape or an expose leads to
+  EXPECT_EQ(framesDrawnBy(10), 1);
+
+  struct step {
+    const char *what;
+    void (*press)();
+    int frames;
+  };
+  const step steps[] = {
+      {"down", [] { specialKeys(GLUT_KEY_DOWN, 0, 0); }, 1},
+      {"up", [] { specialKeys(GLUT_KEY_UP, 0, 0); }, 1},
+      {"a key the menu ignores", [] { menuKeyboard('x', 0, 0); }, 0},
+      {"enter", [] { menuKeyboard(13, 0, 0); }, 1},
+      {"up on the choice screen", [] { specialKeys(GLUT_KEY_UP, 0, 0); }, 1},
+      {"left", [] { specialKeys(GLUT_KEY_LEFT, 0, 0); }, 1},
+  };
+  for (const step &s : steps) {
+    s.press();
+    EXPECT_EQ(framesDrawnBy(10), s.frames) << s.what;
+  }
+  EXPECT_EQ(menuScreen, 1);
+  glutDisplayFunc([] {});
 }
 
 TEST_F(MenuTest, OtherMenuScreenValuesDrawNothing) {

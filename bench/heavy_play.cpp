@@ -1,0 +1,105 @@
+// Heavy play, time-compressed, for the peak-memory figure of scripts/bench:
+// the game's own start-up and a new game from a fixed seed, then scripted
+// input through the game's callbacks (walking, aiming round and round, the
+// beam, fireballs, rapid shots, smites and regeneration as fast as their
+// cooldowns allow, a crate every three seconds), the game stepped as fast as
+// it runs and a frame drawn by the game's display every few steps.
+// scripts/bench reads the peak resident memory of the process with
+// /usr/bin/time; the probe itself prints its resident memory after every
+// minute of game time.
+//   heavy_play [--minutes M] [--frame-every N]   (in the data folder, under X)
+// M minutes of game time (default 1) are M * 2000 steps.
+#include <GL/freeglut.h>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "combat/playerstate.h"
+#include "game_start.h"
+#include "render/scene.h"
+#include "shell/gametick.h"
+#include "shell/input.h"
+#include "world/world.h"
+
+namespace {
+
+const int kStepsPerMinute = 2000; // 30 ms each
+
+void script(int t) {
+  playerstate *hero = gWorld->hero;
+  hero->health = 100; // the play stays heavy: nobody gets to die
+  double a = t / 40.0;
+  int x = static_cast<int>(400 + 250 * std::cos(a));
+  int y = static_cast<int>(300 + 200 * std::sin(a));
+  mouseMove(x, y);
+  if (t % 200 == 0)
+    mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, x, y);
+  if (t % 200 == 120)
+    mouseButton(GLUT_RIGHT_BUTTON, GLUT_UP, x, y);
+  if (t % 60 == 30)
+    mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
+  if (t % 60 > 30)
+    mouseDrag(x, y);
+  if (t % 60 == 50)
+    mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
+  if (t % 20 == 0)
+    gameKeyboard('c', x, y); // the debug refill keeps every attack affordable
+  for (char key : {'a', 's', 'd', 'g'})
+    gameKeyboard(key, x, y);
+  // A crate now and then: as fast as the refill allows, thousands would pile
+  // up in ten minutes, which is no play anybody sees.
+  if (t % 100 == 0)
+    gameKeyboard('f', x, y);
+  if (t % 33 == 0)
+    energyStep();
+}
+
+// The resident memory of this process now, from /proc, in MB.
+long residentMb() {
+  long pages = 0, resident = 0;
+  if (FILE *f = std::fopen("/proc/self/statm", "r")) {
+    if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2)
+      resident = 0;
+    std::fclose(f);
+  }
+  return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  double minutes = 1;
+  int frameEvery = 4;
+  startBenchGame(argc, argv, 15);
+  for (int i = 1; i + 1 < argc; i += 2) {
+    if (std::strcmp(argv[i], "--minutes") == 0)
+      minutes = std::max(0.0, std::atof(argv[i + 1]));
+    else if (std::strcmp(argv[i], "--frame-every") == 0)
+      frameEvery = std::max(1, std::atoi(argv[i + 1]));
+  }
+  const int steps = static_cast<int>(minutes * kStepsPerMinute);
+  size_t mostParticles = 0;
+  for (int t = 0; t < steps; ++t) {
+    script(t);
+    gameStep();
+    mostParticles = std::max(mostParticles, gWorld->particles.size());
+    if (t % frameEvery == 0) {
+      display();
+      glFinish();
+    }
+    if ((t + 1) % kStepsPerMinute == 0)
+      std::fprintf(
+          stderr,
+          "heavy_play: minute %d: resident %ld MB, %zu particles, %zu scenery "
+          "objects\n",
+          (t + 1) / kStepsPerMinute, residentMb(), gWorld->particles.size(),
+          gWorld->scenery.size());
+  }
+  std::fprintf(stderr,
+               "heavy_play: %d steps, a frame every %d, up to %zu particles, "
+               "%zu enemies left\n",
+               steps, frameEvery, mostParticles, enemyList.size());
+  std::_Exit(0);
+}

@@ -112,13 +112,11 @@ void benchScene(const heavyScene &scene, int runs, totals *sum) {
   const double pixels = pixelShare(scene);
 
   const double g = median(tGame.cpu), ma = median(tA.cpu), mb = median(tB.cpu);
-  printf("%-11s %9llu %9llu %9llu %10llu %10llu %10llu\n", scene.name,
-         static_cast<unsigned long long>(game.triangles),
-         static_cast<unsigned long long>(a.triangles),
-         static_cast<unsigned long long>(b.triangles),
-         static_cast<unsigned long long>(game.fragments),
-         static_cast<unsigned long long>(a.fragments),
-         static_cast<unsigned long long>(b.fragments));
+  auto count = [](uint64_t n) { return static_cast<unsigned long long>(n); };
+  printf("%-11s %9llu %9llu %9llu %10llu %10llu %10llu %9llu\n", scene.name,
+         count(game.triangles), count(a.triangles), count(b.triangles),
+         count(game.fragments), count(a.fragments), count(b.fragments),
+         count(game.samplesPassed));
   printf("  game   CPU %s  wall %s\n", medianAndP90(tGame.cpu).c_str(),
          medianAndP90(tGame.wall).c_str());
   printf("  ref A  CPU %s  wall %s\n", medianAndP90(tA.cpu).c_str(),

@@ -26,20 +26,24 @@ struct vertex {
 bool canCountFrames() { return GLEW_ARB_pipeline_statistics_query != 0; }
 
 frameCounts countFrame(const std::function<void()> &draw) {
-  GLuint queries[2] = {0, 0};
-  glGenQueries(2, queries);
-  glBeginQuery(GL_CLIPPING_INPUT_PRIMITIVES_ARB, queries[0]);
-  glBeginQuery(GL_SAMPLES_PASSED, queries[1]);
+  const GLenum targets[3] = {GL_CLIPPING_INPUT_PRIMITIVES_ARB,
+                             GL_FRAGMENT_SHADER_INVOCATIONS_ARB,
+                             GL_SAMPLES_PASSED};
+  GLuint queries[3] = {0, 0, 0};
+  glGenQueries(3, queries);
+  for (int i = 0; i < 3; ++i)
+    glBeginQuery(targets[i], queries[i]);
   draw();
-  glEndQuery(GL_SAMPLES_PASSED);
-  glEndQuery(GL_CLIPPING_INPUT_PRIMITIVES_ARB);
+  GLuint64 v[3] = {0, 0, 0};
+  for (int i = 0; i < 3; ++i) {
+    glEndQuery(targets[i]);
+    glGetQueryObjectui64v(queries[i], GL_QUERY_RESULT, &v[i]);
+  }
+  glDeleteQueries(3, queries);
   frameCounts counts;
-  GLuint64 v = 0;
-  glGetQueryObjectui64v(queries[0], GL_QUERY_RESULT, &v);
-  counts.triangles = v;
-  glGetQueryObjectui64v(queries[1], GL_QUERY_RESULT, &v);
-  counts.fragments = v;
-  glDeleteQueries(2, queries);
+  counts.triangles = v[0];
+  counts.fragments = v[1];
+  counts.samplesPassed = v[2];
   return counts;
 }
 
@@ -48,20 +52,22 @@ referenceFrame::referenceFrame(uint64_t triangles, uint64_t fragments,
     : triangles_(triangles), blended_(fragments != 0),
       fillTexture_(fillTexture) {
   glGenBuffers(1, &buffer_);
-  const double fill = static_cast<double>(kWidth) * kHeight;
-  if (!blended_ || triangles == 0 || fragments <= fill) {
-    build(kTinyLegs);
+  build(kTinyLegs);
+  if (!blended_ || triangles == 0)
     return;
-  }
-  // Legs for the wanted area, then corrected by what the GL really covers
-  // (edges and the window's border round it off).
+  // Legs for the wanted work, corrected by what the GL really counts (the
+  // rasteriser works in blocks, and the window's border cuts triangles off).
+  const double fill =
+      static_cast<double>(countFrame([this] { drawFill(); }).fragments);
   const double wanted = static_cast<double>(fragments) - fill;
+  if (wanted <= 0)
+    return;
   double legs = std::sqrt(2.0 * wanted / static_cast<double>(triangles));
-  for (int round = 0; round < 4; ++round) {
+  for (int round = 0; round < 6; ++round) {
     build(legs);
     double got =
         static_cast<double>(countFrame([this] { draw(); }).fragments) - fill;
-    if (got <= 0 || std::fabs(got - wanted) < 0.002 * wanted)
+    if (got <= 0 || std::fabs(got - wanted) < 0.005 * wanted)
       break;
     legs *= std::sqrt(wanted / got);
   }
@@ -98,7 +104,11 @@ void referenceFrame::build(double legs) {
   glBindBuffer(GL_ARRAY_BUFFER, 0);
 }
 
-void referenceFrame::draw() const {
+void referenceFrame::draw() const { drawPieces(true); }
+
+void referenceFrame::drawFill() const { drawPieces(false); }
+
+void referenceFrame::drawPieces(bool withTriangles) const {
   // Leaves the game's GL state as it found it.
   glPushAttrib(GL_ALL_ATTRIB_BITS);
   glPushClientAttrib(GL_CLIENT_ALL_ATTRIB_BITS);
@@ -112,6 +122,7 @@ void referenceFrame::draw() const {
 
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   glDisable(GL_LIGHTING);
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LESS);
   glEnable(GL_BLEND); // as the game draws its ground
@@ -130,14 +141,16 @@ void referenceFrame::draw() const {
   glDrawArrays(GL_TRIANGLES, 0, kFillVertices);
   glDisable(GL_TEXTURE_2D);
 
-  if (blended_) {
-    glDisable(GL_DEPTH_TEST); // every fragment is drawn and blended
-    glColor4f(1.0f, 0.6f, 0.1f, 0.3f);
-  } else {
-    glDisable(GL_BLEND);
-    glColor4f(1.0f, 0.6f, 0.1f, 1.0f);
+  if (withTriangles) {
+    if (blended_) {
+      glDisable(GL_DEPTH_TEST); // every fragment is drawn and blended
+      glColor4f(1.0f, 0.6f, 0.1f, 0.3f);
+    } else {
+      glDisable(GL_BLEND);
+      glColor4f(1.0f, 0.6f, 0.1f, 1.0f);
+    }
+    glDrawArrays(GL_TRIANGLES, kFillVertices, vertexCount_ - kFillVertices);
   }
-  glDrawArrays(GL_TRIANGLES, kFillVertices, vertexCount_ - kFillVertices);
 
   glBindBuffer(GL_ARRAY_BUFFER, 0);
   glMatrixMode(GL_PROJECTION);

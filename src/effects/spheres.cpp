@@ -2,6 +2,7 @@
 
 #include <GL/freeglut.h>
 
+#include <deque>
 #include <vector>
 
 namespace {
@@ -89,4 +90,96 @@ void drawSolidSphere(double radius, int slices, int stacks) {
 
 void drawWireSphere(double radius, int slices, int stacks) {
   drawSphere(true, radius, slices, stacks);
+}
+
+namespace {
+
+struct sphereTriangles {
+  int slices, stacks;
+  std::vector<float> corners;
+};
+
+// A deque, so that the corners handed out stay where they are.
+std::deque<sphereTriangles> &triangleCache() {
+  static std::deque<sphereTriangles> shapes;
+  return shapes;
+}
+
+// glutSolidSphere fed back under an orthographic view of the cube -2..2 with
+// the matrices at the identity otherwise; window coordinates are mapped back
+// through the viewport and the depth range. False when GL cannot feed back
+// now.
+bool feedBackSphere(int slices, int stacks, std::vector<float> *corners) {
+  GLint mode = 0, compiling = 0, viewport[4] = {0, 0, 0, 0};
+  GLfloat depthRange[2] = {0, 1};
+  glGetIntegerv(GL_RENDER_MODE, &mode);
+  glGetIntegerv(GL_LIST_INDEX, &compiling);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  glGetFloatv(GL_DEPTH_RANGE, depthRange);
+  if (mode != GL_RENDER || compiling != 0 || viewport[2] <= 0 ||
+      viewport[3] <= 0 || depthRange[1] == depthRange[0])
+    return false;
+
+  // Two triangles per slice and stack at most, each a token, a count and
+  // three corners of three values.
+  std::vector<GLfloat> buffer(11 * 2 * (slices + 1) * (stacks + 1) + 64);
+  glPushAttrib(GL_ENABLE_BIT | GL_POLYGON_BIT | GL_TRANSFORM_BIT);
+  glDisable(GL_CULL_FACE);
+  glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+  glMatrixMode(GL_PROJECTION);
+  glPushMatrix();
+  glLoadIdentity();
+  glOrtho(-2, 2, -2, 2, -2, 2);
+  glMatrixMode(GL_MODELVIEW);
+  glPushMatrix();
+  glLoadIdentity();
+  glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D, buffer.data());
+  glRenderMode(GL_FEEDBACK);
+  glutSolidSphere(1.0, slices, stacks);
+  GLint used = glRenderMode(GL_RENDER);
+  glMatrixMode(GL_PROJECTION);
+  glPopMatrix();
+  glMatrixMode(GL_MODELVIEW);
+  glPopMatrix();
+  glPopAttrib();
+  if (used < 0)
+    return false;
+
+  auto corner = [&](const GLfloat *w) {
+    double x = (w[0] - viewport[0]) * 2.0 / viewport[2] - 1.0;
+    double y = (w[1] - viewport[1]) * 2.0 / viewport[3] - 1.0;
+    double z =
+        (w[2] - depthRange[0]) * 2.0 / (depthRange[1] - depthRange[0]) - 1.0;
+    // The orthographic view halves x and y and turns z round.
+    corners->push_back(static_cast<float>(2.0 * x));
+    corners->push_back(static_cast<float>(2.0 * y));
+    corners->push_back(static_cast<float>(-2.0 * z));
+  };
+  for (GLint i = 0; i < used;) {
+    GLenum token = static_cast<GLenum>(buffer[i++]);
+    if (token != GL_POLYGON_TOKEN)
+      return false; // a sphere feeds back nothing but polygons
+    GLint n = static_cast<GLint>(buffer[i++]);
+    // Polygons come back as triangles; anything larger becomes a fan.
+    for (GLint k = 1; k + 1 < n; ++k) {
+      corner(&buffer[i]);
+      corner(&buffer[i + 3 * k]);
+      corner(&buffer[i + 3 * (k + 1)]);
+    }
+    i += 3 * n;
+  }
+  return true;
+}
+
+} // namespace
+
+const std::vector<float> *unitSphereTriangles(int slices, int stacks) {
+  for (const sphereTriangles &e : triangleCache())
+    if (e.slices == slices && e.stacks == stacks)
+      return &e.corners;
+  std::vector<float> corners;
+  if (!feedBackSphere(slices, stacks, &corners))
+    return nullptr;
+  triangleCache().push_back({slices, stacks, std::move(corners)});
+  return &triangleCache().back().corners;
 }

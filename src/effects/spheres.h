@@ -5,6 +5,13 @@
 // Needs a current GL context. A radius of 0 draws nothing. The lists never take
 // the names 1 to 6, which the game compiles with fixed numbers.
 #pragma once
+#include <vector>
 
 void drawSolidSphere(double radius, int slices, int stacks);
 void drawWireSphere(double radius, int slices, int stacks);
+
+// The triangles glutSolidSphere(1.0, slices, stacks) draws, in its order, as
+// x, y, z per corner: read back once per shape through GL's feedback mode.
+// Null while that cannot be done (a list is being compiled, or GL is already
+// in feedback or selection mode); it is tried again on the next call.
+const std::vector<float> *unitSphereTriangles(int slices, int stacks);

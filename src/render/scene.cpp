@@ -9,6 +9,7 @@
 #include "assets/objmodel.h"
 #include "assets/shader.h"
 #include "combat/playerstate.h"
+#include "effects/batch.h"
 #include "effects/beam.h"
 #include "effects/projectiles.h"
 #include "render/hud.h"
@@ -103,8 +104,10 @@ void drawGameScene() {
   if (w->smiteActive && w->smite != nullptr)
     w->smite->draw();
 
+  effectBatch shots;
   for (rapidfire *shot : w->shots)
-    shot->draw();
+    shot->drawInto(shots);
+  shots.flush();
 
   glPopMatrix();
 }

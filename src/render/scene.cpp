@@ -4,6 +4,7 @@
 #include "render/scene.h"
 
 #include <GL/freeglut.h>
+#include <malloc.h>
 
 #include "assets/glsl_helper.h"
 #include "assets/objmodel.h"
@@ -49,6 +50,16 @@ void drawWater() {
 }
 
 } // namespace
+
+void keepFrameMemory() {
+  // A heavy frame has the GL driver allocate and free tens of megabytes
+  // (binned triangles, vertex arrays). By default the C library gives the
+  // freed top of the heap back to the system at once and takes it again,
+  // page fault by page fault, in the next frame: measured, that doubled the
+  // main thread's time on an explosion. Freed memory up to this much stays
+  // in the process; the peak is what it was.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 void updateFrameRate() {
   int now = glutGet(GLUT_ELAPSED_TIME);

@@ -45,6 +45,7 @@ void loadStartupModels() {
 }
 
 int atollMain(int argc, char **argv) {
+  keepFrameMemory();
   srand(static_cast<unsigned int>(time(nullptr)));
   gWorld = new world();
   initAudio();

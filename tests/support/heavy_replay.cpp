@@ -131,6 +131,7 @@ bool startHeavyReplay() {
   srand(kReplaySeed);
 
   // main's start-up, in its order.
+  keepFrameMemory();
   gWorld = new world();
   gWorld->width = 800;
   gWorld->height = 600;

@@ -155,11 +155,12 @@ bool feedBackSphere(int slices, int stacks, std::vector<float> *corners) {
     corners->push_back(static_cast<float>(2.0 * y));
     corners->push_back(static_cast<float>(-2.0 * z));
   };
-  for (GLint i = 0; i < used;) {
+  for (GLint i = 0; i + 1 < used;) {
     GLenum token = static_cast<GLenum>(buffer[i++]);
-    if (token != GL_POLYGON_TOKEN)
-      return false; // a sphere feeds back nothing but polygons
     GLint n = static_cast<GLint>(buffer[i++]);
+    // A sphere feeds back nothing but whole polygons.
+    if (token != GL_POLYGON_TOKEN || n < 0 || n > (used - i) / 3)
+      return false;
     // Polygons come back as triangles; anything larger becomes a fan.
     for (GLint k = 1; k + 1 < n; ++k) {
       corner(&buffer[i]);

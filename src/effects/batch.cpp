@@ -17,9 +17,10 @@ namespace {
 // vertices at a time, and the arrays keep their capacity from frame to frame
 // instead of being allocated anew for hundreds of thousands of vertices.
 struct runArrays {
-  std::vector<float> positions; // 3 per vertex
-  std::vector<float> texCoords; // 2 per vertex, sprites only
-  std::vector<float> colours;   // 4 per vertex
+  std::vector<float> positions;    // 3 per vertex
+  std::vector<float> texCoords;    // 2 per vertex, sprites only
+  std::vector<float> colours;      // 4 per vertex
+  std::vector<unsigned> triangles; // 3 vertex indices per triangle
 };
 
 runArrays &arrays() {
@@ -91,15 +92,19 @@ void effectBatch::startRun(runKind kind, const float rgba[4]) {
 void effectBatch::sprite(const xform &m, const float rgba[4]) {
   startRun(spriteRun, rgba);
   runArrays &a = arrays();
-  for (const auto &square : spriteSquares)
-    for (int k : kStripTriangles) {
+  for (const auto &square : spriteSquares) {
+    const unsigned first = static_cast<unsigned>(a.positions.size() / 3);
+    for (int k = 0; k < 4; ++k) {
       float p[3];
       m.apply(square[k], p);
       a.positions.insert(a.positions.end(), p, p + 3);
       a.texCoords.insert(a.texCoords.end(), spriteTexCoords[k],
                          spriteTexCoords[k] + 2);
     }
-  addColour(a.colours, rgba, 18);
+    for (int k : kStripTriangles)
+      a.triangles.push_back(first + k);
+  }
+  addColour(a.colours, rgba, 12);
 }
 
 void effectBatch::sphere(const xform &m, double radius, int slices, int stacks,
@@ -109,8 +114,8 @@ void effectBatch::sphere(const xform &m, double radius, int slices, int stacks,
     return;
   xform placed = m;
   placed.scale(radius);
-  const std::vector<float> *triangles = unitSphereTriangles(slices, stacks);
-  if (triangles == nullptr) {
+  const sphereMesh *mesh = unitSphereMesh(slices, stacks);
+  if (mesh == nullptr) {
     // No geometry to copy (GL is compiling a list or in feedback mode): the
     // sphere draws itself, in its turn.
     flush();
@@ -128,21 +133,23 @@ void effectBatch::sphere(const xform &m, double radius, int slices, int stacks,
     glPopMatrix();
     return;
   }
-  const std::vector<float> &unit = *triangles;
   runArrays &a = arrays();
-  const size_t n = unit.size() / 3;
+  const size_t n = mesh->points.size() / 3;
   const size_t first = a.positions.size();
   a.positions.resize(first + 3 * n);
   for (size_t i = 0; i < n; ++i)
-    placed.apply(&unit[3 * i], &a.positions[first + 3 * i]);
+    placed.apply(&mesh->points[3 * i], &a.positions[first + 3 * i]);
   addColour(a.colours, rgba, n);
+  const unsigned base = static_cast<unsigned>(first / 3);
+  for (unsigned k : mesh->triangles)
+    a.triangles.push_back(base + k);
 }
 
 void effectBatch::flush() {
   if (run_ == noRun)
     return;
   runArrays &a = arrays();
-  const GLsizei n = static_cast<GLsizei>(a.positions.size() / 3);
+  const GLsizei n = static_cast<GLsizei>(a.triangles.size());
   glDisable(GL_LIGHTING);
   if (n > 0) {
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -155,7 +162,7 @@ void effectBatch::flush() {
       glEnableClientState(GL_TEXTURE_COORD_ARRAY);
       glTexCoordPointer(2, GL_FLOAT, 0, a.texCoords.data());
     }
-    glDrawArrays(GL_TRIANGLES, 0, n);
+    glDrawElements(GL_TRIANGLES, n, GL_UNSIGNED_INT, a.triangles.data());
     glDisableClientState(GL_TEXTURE_COORD_ARRAY);
     glDisableClientState(GL_COLOR_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
@@ -169,6 +176,7 @@ void effectBatch::flush() {
   a.positions.clear();
   a.texCoords.clear();
   a.colours.clear();
+  a.triangles.clear();
   run_ = noRun;
 }
 

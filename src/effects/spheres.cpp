@@ -2,7 +2,9 @@
 
 #include <GL/freeglut.h>
 
+#include <array>
 #include <deque>
+#include <map>
 #include <vector>
 
 namespace {
@@ -94,14 +96,14 @@ void drawWireSphere(double radius, int slices, int stacks) {
 
 namespace {
 
-struct sphereTriangles {
+struct sphereShape {
   int slices, stacks;
-  std::vector<float> corners;
+  sphereMesh mesh;
 };
 
 // A deque, so that the corners handed out stay where they are.
-std::deque<sphereTriangles> &triangleCache() {
-  static std::deque<sphereTriangles> shapes;
+std::deque<sphereShape> &meshCache() {
+  static std::deque<sphereShape> shapes;
   return shapes;
 }
 
@@ -109,7 +111,7 @@ std::deque<sphereTriangles> &triangleCache() {
 // the matrices at the identity otherwise; window coordinates are mapped back
 // through the viewport and the depth range. False when GL cannot feed back
 // now.
-bool feedBackSphere(int slices, int stacks, std::vector<float> *corners) {
+bool feedBackSphere(int slices, int stacks, sphereMesh *mesh) {
   GLint mode = 0, compiling = 0, viewport[4] = {0, 0, 0, 0};
   GLfloat depthRange[2] = {0, 1};
   glGetIntegerv(GL_RENDER_MODE, &mode);
@@ -145,15 +147,24 @@ bool feedBackSphere(int slices, int stacks, std::vector<float> *corners) {
   if (used < 0)
     return false;
 
+  // Corners shared by triangles feed back the very same values, so equal
+  // values are one corner.
+  std::map<std::array<float, 3>, unsigned> seen;
   auto corner = [&](const GLfloat *w) {
     double x = (w[0] - viewport[0]) * 2.0 / viewport[2] - 1.0;
     double y = (w[1] - viewport[1]) * 2.0 / viewport[3] - 1.0;
     double z =
         (w[2] - depthRange[0]) * 2.0 / (depthRange[1] - depthRange[0]) - 1.0;
     // The orthographic view halves x and y and turns z round.
-    corners->push_back(static_cast<float>(2.0 * x));
-    corners->push_back(static_cast<float>(2.0 * y));
-    corners->push_back(static_cast<float>(-2.0 * z));
+    const std::array<float, 3> p = {static_cast<float>(2.0 * x),
+                                    static_cast<float>(2.0 * y),
+                                    static_cast<float>(-2.0 * z)};
+    auto found = seen.find(p);
+    if (found == seen.end()) {
+      found = seen.emplace(p, mesh->points.size() / 3).first;
+      mesh->points.insert(mesh->points.end(), p.begin(), p.end());
+    }
+    mesh->triangles.push_back(found->second);
   };
   for (GLint i = 0; i + 1 < used;) {
     GLenum token = static_cast<GLenum>(buffer[i++]);
@@ -174,13 +185,13 @@ bool feedBackSphere(int slices, int stacks, std::vector<float> *corners) {
 
 } // namespace
 
-const std::vector<float> *unitSphereTriangles(int slices, int stacks) {
-  for (const sphereTriangles &e : triangleCache())
+const sphereMesh *unitSphereMesh(int slices, int stacks) {
+  for (const sphereShape &e : meshCache())
     if (e.slices == slices && e.stacks == stacks)
-      return &e.corners;
-  std::vector<float> corners;
-  if (!feedBackSphere(slices, stacks, &corners))
+      return &e.mesh;
+  sphereMesh mesh;
+  if (!feedBackSphere(slices, stacks, &mesh))
     return nullptr;
-  triangleCache().push_back({slices, stacks, std::move(corners)});
-  return &triangleCache().back().corners;
+  meshCache().push_back({slices, stacks, std::move(mesh)});
+  return &meshCache().back().mesh;
 }

@@ -1,7 +1,5 @@
 #include "effects/projectiles.h"
 
-#include <GL/freeglut.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>

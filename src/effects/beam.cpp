@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "combat/playerstate.h"
-#include "render/environment.h"
+#include "effects/batch.h"
 
 // -------------------------------------------------------------------- beam
 
@@ -42,16 +42,14 @@ void beam::update() {
     blue = 0.0f;
 }
 
-void beam::draw() {
-  glColor4fv(color);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
-  glRotated(heading * 180 / 3.1415 + 180, 0, 1, 0);
-  for (int i = 0; i < 5; i++) { // five sprites 0.1 apart
-    glTranslated(0, 0, 0.1);
-    glCallList(spriteList);
-  }
-  glPopMatrix();
+void beam::draw() { drawAlone(*this); }
+
+void beam::drawInto(effectBatch &batch) {
+  xform at;
+  at.translate(position.x, position.y, position.z)
+      .rotate(heading * 180 / 3.1415 + 180, 0, 1, 0);
+  for (int i = 0; i < 5; i++) // five sprites 0.1 apart
+    batch.sprite(at.translate(0, 0, 0.1), color);
 }
 
 // ----------------------------------------------------------------- smite_s
@@ -130,13 +128,12 @@ void smite_p::update() {
   color[3] = life / 2.0;
 }
 
-void smite_p::draw() {
-  glColor4fv(color);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
-  glScaled(2, 4, 2);
-  glCallList(spriteList);
-  glPopMatrix();
+void smite_p::draw() { drawAlone(*this); }
+
+void smite_p::drawInto(effectBatch &batch) {
+  batch.sprite(
+      xform().translate(position.x, position.y, position.z).scale(2, 4, 2),
+      color);
 }
 
 // --------------------------------------------------------------- lineOfAtt

@@ -13,6 +13,7 @@ public:
   explicit beam(playerstate *caster);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 
 private:
   void follow(); // place on the caster's reach point along its heading
@@ -30,6 +31,7 @@ public:
   explicit smite_p(const smite_s &from);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class lineOfAtt : public source {

@@ -6,21 +6,14 @@
 #include <cstdlib>
 
 #include "combat/playerstate.h"
+#include "effects/batch.h"
 #include "effects/spheres.h"
-#include "render/environment.h"
 
 namespace {
 // Single-precision speeds, as the flames and sand have always used.
 const float kFlameSpeed = 0.4f;
 const float kSandSpeed = 0.6f;
 const double kBlastRadius = 4.0;
-
-// A sphere drawn with lighting off; lighting is switched back on after it.
-void unlitSphere(double radius, int slices, int stacks) {
-  glDisable(GL_LIGHTING);
-  drawSolidSphere(radius, slices, stacks);
-  glEnable(GL_LIGHTING);
-}
 } // namespace
 
 // --------------------------------------------------------------- explosion_s
@@ -85,14 +78,13 @@ void explosion_p::update() {
   }
 }
 
-void explosion_p::draw() {
-  glColor4f(1.0f, color[1], color[2], color[3] * 0.5f);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
+void explosion_p::draw() { drawAlone(*this); }
+
+void explosion_p::drawInto(effectBatch &batch) {
+  const float rgba[4] = {1.0f, color[1], color[2], color[3] * 0.5f};
   double s = 4.0 / decay; // twice the starting life
-  glScaled(s, s, s);
-  unlitSphere(0.1, 10, 10);
-  glPopMatrix();
+  batch.sphere(xform().translate(position.x, position.y, position.z).scale(s),
+               0.1, 10, 10, rgba);
 }
 
 // ---------------------------------------------------------------------- sand
@@ -118,15 +110,16 @@ void sand::update() {
     color[3] = life;
 }
 
-void sand::draw() {
+void sand::draw() { drawAlone(*this); }
+
+void sand::drawInto(effectBatch &batch) {
   // Flat, faint puffs.
-  glColor4f(1.0f, color[1], color[2], color[3] * 0.25f);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
+  const float rgba[4] = {1.0f, color[1], color[2], color[3] * 0.25f};
   double s = 4.0 / decay;
-  glScaled(s, 0.5 * s, s);
-  unlitSphere(0.1, 10, 10);
-  glPopMatrix();
+  batch.sphere(xform()
+                   .translate(position.x, position.y, position.z)
+                   .scale(s, 0.5 * s, s),
+               0.1, 10, 10, rgba);
 }
 
 // --------------------------------------------------------------------- blood
@@ -156,15 +149,15 @@ void blood::update() {
   }
 }
 
-void blood::draw() {
+void blood::draw() { drawAlone(*this); }
+
+void blood::drawInto(effectBatch &batch) {
   // Drops grow into a spreading pool as they fade on the ground.
-  glColor4f(color[0], color[1], color[2], std::min(1.0f, 2 * color[3]));
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
+  const float rgba[4] = {color[0], color[1], color[2],
+                         std::min(1.0f, 2 * color[3])};
   double s = (1.2f - color[3]) * 4;
-  glScaled(s, s, s);
-  unlitSphere(0.05, 5, 5);
-  glPopMatrix();
+  batch.sphere(xform().translate(position.x, position.y, position.z).scale(s),
+               0.05, 5, 5, rgba);
 }
 
 // --------------------------------------------------------------------- regen
@@ -194,15 +187,15 @@ void regen::update() {
   color[3] = (5.0 - life) / 5.0;
 }
 
-void regen::draw() {
+void regen::draw() { drawAlone(*this); }
+
+void regen::drawInto(effectBatch &batch) {
   // Spirals inwards and downwards while it fades in and grows.
-  glColor4fv(color);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
-  glRotated(velocity.y, 0, 1, 0);
   double d = life / 5.0;
-  glTranslated(0, 0, d);
-  glScaled(2.0 - d, 2.0 - d, 2.0 - d);
-  glCallList(spriteList);
-  glPopMatrix();
+  batch.sprite(xform()
+                   .translate(position.x, position.y, position.z)
+                   .rotate(velocity.y, 0, 1, 0)
+                   .translate(0, 0, d)
+                   .scale(2.0 - d),
+               color);
 }

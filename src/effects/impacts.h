@@ -20,6 +20,7 @@ public:
   explicit explosion_p(const source &from);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class sand : public particle {
@@ -27,6 +28,7 @@ public:
   explicit sand(const source &from);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class blood : public particle {
@@ -34,6 +36,7 @@ public:
   explicit blood(vec3 point);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class regen : public particle {
@@ -43,4 +46,5 @@ public:
   explicit regen(playerstate *target);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };

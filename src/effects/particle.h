@@ -11,6 +11,8 @@
 #include "world/shape.h"
 #include "world/vec.h"
 
+class effectBatch;
+
 class particle {
 public:
   vec3 position; // GL space: x, height, z (= -ground y)
@@ -22,6 +24,10 @@ public:
 
   virtual void update() = 0;
   virtual void draw() = 0;
+  // Draws as part of a run of effects (effects/batch.h). Effects that draw
+  // sprites or unlit spheres hand them to the batch; the others flush it and
+  // draw themselves.
+  virtual void drawInto(effectBatch &batch);
   virtual ~particle();
 
   // Every effect comes from a pool of blocks that are kept once made: a burst

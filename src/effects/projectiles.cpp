@@ -1,14 +1,11 @@
 #include "effects/projectiles.h"
 
-#include <GL/freeglut.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
-#include "effects/spheres.h"
-#include "render/environment.h"
+#include "effects/batch.h"
 
 namespace {
 const int kHoverUpdates = 8;     // a fireball moves once its age passes 7
@@ -58,18 +55,15 @@ void fireball_s::update() {
     active = false;
 }
 
-void fireball_s::draw() {
+void fireball_s::draw() { drawAlone(*this); }
+
+void fireball_s::drawInto(effectBatch &batch) {
   if (!active)
     return;
-  glDisable(GL_LIGHTING);
-  glColor4fv(color);
-  glPushMatrix();
-  glTranslated(position.x, 0.1, position.z);
-  drawSolidSphere(std::min(age, kFullSizeAge) / 100.0, 10, 10);
-  glPopMatrix();
+  batch.sphere(xform().translate(position.x, 0.1, position.z),
+               std::min(age, kFullSizeAge) / 100.0, 10, 10, color);
   for (fireball_p *s : sparks)
-    s->draw();
-  glEnable(GL_LIGHTING);
+    s->drawInto(batch);
 }
 
 // ---------------------------------------------------------------- fireball_p
@@ -122,13 +116,13 @@ void fireball_p::update() {
   }
 }
 
-void fireball_p::draw() {
-  glColor4f(1.0f, color[1], color[2], color[3]);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
-  glScaled(life * 2, life * 2, life * 2);
-  glCallList(spriteList);
-  glPopMatrix();
+void fireball_p::draw() { drawAlone(*this); }
+
+void fireball_p::drawInto(effectBatch &batch) {
+  const float rgba[4] = {1.0f, color[1], color[2], color[3]};
+  batch.sprite(
+      xform().translate(position.x, position.y, position.z).scale(life * 2),
+      rgba);
 }
 
 // ----------------------------------------------------------------- rapidfire
@@ -175,21 +169,20 @@ void rapidfire::update() {
   }
 }
 
-void rapidfire::draw() {
-  glColor4f(1.0f, color[1], color[2], color[3]);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
+void rapidfire::draw() { drawAlone(*this); }
+
+void rapidfire::drawInto(effectBatch &batch) {
+  const float rgba[4] = {1.0f, color[1], color[2], color[3]};
+  xform at;
+  at.translate(position.x, position.y, position.z);
   if (!spent) {
     // A streak along the flight direction.
-    glRotated(std::atan2(velocity.x, velocity.z) * 180 / 3.1415, 0, 1, 0);
-    glScaled(2, 2, 4);
-    glCallList(spriteList);
+    at.rotate(std::atan2(velocity.x, velocity.z) * 180 / 3.1415, 0, 1, 0)
+        .scale(2, 2, 4);
+    batch.sprite(at, rgba);
   } else {
-    glDisable(GL_LIGHTING);
-    drawSolidSphere(life, 10, 10);
-    glEnable(GL_LIGHTING);
+    batch.sphere(at, life, 10, 10, rgba);
   }
-  glPopMatrix();
 }
 
 // ------------------------------------------------------------------ splinter
@@ -234,13 +227,13 @@ void splinter::update() {
   }
 }
 
-void splinter::draw() {
-  glColor4fv(color);
-  glPushMatrix();
-  glTranslated(position.x, position.y, position.z);
-  glRotatef(yaw, 0, 1, 0);
-  glRotatef(pitch, 1, 0, 0);
-  glScaled(1, 1, 4);
-  glCallList(spriteList);
-  glPopMatrix();
+void splinter::draw() { drawAlone(*this); }
+
+void splinter::drawInto(effectBatch &batch) {
+  batch.sprite(xform()
+                   .translate(position.x, position.y, position.z)
+                   .rotate(yaw, 0, 1, 0)
+                   .rotate(pitch, 1, 0, 0)
+                   .scale(1, 1, 4),
+               color);
 }

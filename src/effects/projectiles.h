@@ -15,6 +15,7 @@ public:
   fireball_s &operator=(const fireball_s &) = delete;
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class fireball_p : public particle {
@@ -25,6 +26,7 @@ public:
   void respawn();
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class rapidfire : public source {
@@ -34,6 +36,7 @@ public:
   rapidfire(double x, double z, double vx, double vz, uint16_t owner);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 };
 
 class splinter : public particle {
@@ -44,6 +47,7 @@ public:
   explicit splinter(vec3 point);
   void update() override;
   void draw() override;
+  void drawInto(effectBatch &batch) override;
 
 private:
   void burst(); // the random draws shared by both constructors

@@ -44,16 +44,22 @@ unsigned int makeSpriteTexture() {
   return name;
 }
 
+// The planes z = 0, y = 0 and x = 0, in that order.
+const float spriteSquares[3][4][3] = {
+    {{0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}, {0.1f, -0.1f, 0}, {-0.1f, -0.1f, 0}},
+    {{0.1f, 0, 0.1f}, {-0.1f, 0, 0.1f}, {0.1f, 0, -0.1f}, {-0.1f, 0, -0.1f}},
+    {{0, 0.1f, 0.1f}, {0, -0.1f, 0.1f}, {0, 0.1f, -0.1f}, {0, -0.1f, -0.1f}}};
+const float spriteTexCoords[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
+
 namespace {
 
 // One textured square of the sprite: texture corners (1, 1), (0, 1), (1, 0),
 // (0, 0) at the four given corners, as a strip.
 void spriteSquare(const float corners[4][3]) {
-  static const float st[4][2] = {{1, 1}, {0, 1}, {1, 0}, {0, 0}};
   glBindTexture(GL_TEXTURE_2D, spriteTexture);
   glBegin(GL_TRIANGLE_STRIP);
   for (int i = 0; i < 4; ++i) {
-    glTexCoord2fv(st[i]);
+    glTexCoord2fv(spriteTexCoords[i]);
     glVertex3fv(corners[i]);
   }
   glEnd();
@@ -81,18 +87,11 @@ void texturedModelList(unsigned int list, unsigned int texture, double scale,
 } // namespace
 
 void buildSpriteList() {
-  static const float planeZ[4][3] = {
-      {0.1f, 0.1f, 0}, {-0.1f, 0.1f, 0}, {0.1f, -0.1f, 0}, {-0.1f, -0.1f, 0}};
-  static const float planeY[4][3] = {
-      {0.1f, 0, 0.1f}, {-0.1f, 0, 0.1f}, {0.1f, 0, -0.1f}, {-0.1f, 0, -0.1f}};
-  static const float planeX[4][3] = {
-      {0, 0.1f, 0.1f}, {0, -0.1f, 0.1f}, {0, 0.1f, -0.1f}, {0, -0.1f, -0.1f}};
   glNewList(spriteList, GL_COMPILE);
   glDisable(GL_LIGHTING);
   glEnable(GL_TEXTURE_2D);
-  spriteSquare(planeZ);
-  spriteSquare(planeY);
-  spriteSquare(planeX);
+  for (const auto &square : spriteSquares)
+    spriteSquare(square);
   glEnable(GL_LIGHTING);
   glDisable(GL_TEXTURE_2D);
   glEndList();

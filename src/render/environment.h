@@ -9,6 +9,11 @@ const unsigned int rockAList = 4;
 const unsigned int rockBList = 5;
 const unsigned int vegList = 6;
 
+// The sprite's three 0.2 by 0.2 squares crossing at the origin, each as the
+// four corners of a strip, and the texture coordinates of the four corners.
+extern const float spriteSquares[3][4][3];
+extern const float spriteTexCoords[4][2];
+
 void buildSpriteImage();
 // Also switches blending on for the whole run.
 unsigned int makeSpriteTexture();

@@ -4,11 +4,13 @@
 #include "render/scene.h"
 
 #include <GL/freeglut.h>
+#include <malloc.h>
 
 #include "assets/glsl_helper.h"
 #include "assets/objmodel.h"
 #include "assets/shader.h"
 #include "combat/playerstate.h"
+#include "effects/batch.h"
 #include "effects/beam.h"
 #include "effects/projectiles.h"
 #include "render/hud.h"
@@ -48,6 +50,16 @@ void drawWater() {
 }
 
 } // namespace
+
+void keepFrameMemory() {
+  // A heavy frame has the GL driver allocate and free tens of megabytes
+  // (binned triangles, vertex arrays). By default the C library gives the
+  // freed top of the heap back to the system at once and takes it again,
+  // page fault by page fault, in the next frame: measured, that doubled the
+  // main thread's time on an explosion. Freed memory up to this much stays
+  // in the process; the peak is what it was.
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
 
 void updateFrameRate() {
   int now = glutGet(GLUT_ELAPSED_TIME);
@@ -103,8 +115,10 @@ void drawGameScene() {
   if (w->smiteActive && w->smite != nullptr)
     w->smite->draw();
 
+  effectBatch shots;
   for (rapidfire *shot : w->shots)
-    shot->draw();
+    shot->drawInto(shots);
+  shots.flush();
 
   glPopMatrix();
 }

@@ -13,6 +13,10 @@ bool isCulled(vec2 p);
 void applyMaterial(const surfaceMaterial &m);
 void drawGround();
 
+// Start-up: lets the C library keep the memory a heavy frame frees (see
+// scene.cpp), instead of returning it to the system after every frame.
+void keepFrameMemory();
+
 // The pieces of display, so that a frame can be drawn without a swap and read
 // back from the back buffer.
 void updateFrameRate();

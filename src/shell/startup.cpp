@@ -45,6 +45,7 @@ void loadStartupModels() {
 }
 
 void startUp(int &argc, char **argv) {
+  keepFrameMemory();
   srand(static_cast<unsigned int>(time(nullptr)));
   gWorld = new world();
   initAudio();

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "combat/playerstate.h"
+#include "effects/batch.h"
 #include "effects/beam.h"
 #include "effects/impacts.h"
 #include "effects/projectiles.h"
@@ -125,14 +126,16 @@ void world::draw() {
   if (hero != nullptr && hero->health != 0)
     hero->draw();
   drawScenery();
+  // The effects in runs: their sprites and spheres are drawn a run at a time.
+  effectBatch batch;
   for (fireball_s *fireball : fireballs)
     if (!isFar(fireball->position))
-      fireball->draw();
+      fireball->drawInto(batch);
   if (smiteActive)
-    smite->draw();
+    smite->drawInto(batch);
   for (particle *p : particles)
     if (!isFar(p->position))
-      p->draw();
+      p->drawInto(batch);
 }
 
 void world::explode(fireball_s *fireball, bool hitCrate) {

@@ -111,14 +111,19 @@ TEST_F(EffectDraw, UnlitEffectsSwitchLightingBackOn) {
 TEST_F(EffectDraw, FireballIsAPointUntilItsFirstUpdateThenGrows) {
   srand(2);
   fireball_s fb(0.0, 0.0, 0.0, 0.0, 0);
-  fb.draw();
-  // Sparks draw the sprite list, which no one has compiled here.
+  // Only the ball is looked at: its sparks are made fully transparent.
+  auto drawBallOnly = [&] {
+    for (fireball_p *s : fb.sparks)
+      s->color[3] = 0.0f;
+    fb.draw();
+  };
+  drawBallOnly();
   EXPECT_TRUE(colourNear(readPixel(400, 340), 0, 0, 0));
 
   for (int k = 0; k < 15; k++)
     fb.update();
   glClear(GL_COLOR_BUFFER_BIT);
-  fb.draw(); // radius 0.15 now, drawn unlit in its own colour
+  drawBallOnly(); // radius 0.15 now, drawn unlit in its own colour
   // It floats at height 0.1; a unit is 400 pixels, so the radius is 60.
   const int cx = 400, cy = 300 + 40;
   EXPECT_TRUE(colourNear(readPixel(cx, cy), 1.0f, 0.5f, 0.0f));
@@ -128,7 +133,7 @@ TEST_F(EffectDraw, FireballIsAPointUntilItsFirstUpdateThenGrows) {
   for (int k = 15; k < 50; k++)
     fb.update();
   glClear(GL_COLOR_BUFFER_BIT);
-  fb.draw(); // burnt out
+  drawBallOnly(); // burnt out
   EXPECT_TRUE(colourNear(readPixel(cx, cy), 0, 0, 0));
 }
 
@@ -150,21 +155,13 @@ TEST_F(EffectDraw, SmitePillarWidensUntilLifeZero) {
 
 namespace {
 
-// Stands in for the sprite list while a test runs: four points, unlit like
-// the real sprite, whose fed-back positions and colours show the whole
-// modelview transform and the colour at the moment of each call.
+// The real sprite list, compiled for the test: the effects draw its three
+// squares from their batches, and the fed-back corners and colours show
+// whether each placed them with the whole modelview transform and the colour
+// of the hand-made calls below.
 struct SpriteProbe {
   SpriteProbe() {
-    glNewList(spriteList, GL_COMPILE);
-    glDisable(GL_LIGHTING);
-    glBegin(GL_POINTS);
-    glVertex3d(0, 0, 0);
-    glVertex3d(1, 0, 0);
-    glVertex3d(0, 1, 0);
-    glVertex3d(0, 0, 1);
-    glEnd();
-    glEnable(GL_LIGHTING);
-    glEndList();
+    buildSpriteList();
     // Everything the effects place stays inside the view.
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
@@ -180,7 +177,7 @@ struct SpriteProbe {
   }
 };
 
-// What `draw` feeds back: per point, window x, y, z and RGBA.
+// What `draw` feeds back: per corner, window x, y, z and RGBA.
 std::vector<float> feedback(const std::function<void()> &draw) {
   std::vector<float> buffer(4096);
   glFeedbackBuffer(static_cast<GLsizei>(buffer.size()), GL_3D_COLOR,

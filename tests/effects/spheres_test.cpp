@@ -5,6 +5,8 @@
 
 #include <GL/freeglut.h>
 
+#include "effects/batch.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -141,4 +143,52 @@ TEST_F(SphereCache, CompilesEachShapeOnceAndNeverTakesTheFixedListNames) {
   for (auto draw : {drawSolidSphere, drawWireSphere})
     EXPECT_GT(litPixels(frame([&] { draw(0.5, 10, 10); })), 100);
   glDeleteLists(1, 6);
+}
+
+// Translucent spheres overlapping in depth, drawn one by one with GLUT and as
+// one run of a batch: the run must give the same picture, since it keeps
+// every triangle and its order (which decides what blends over what).
+TEST_F(SphereCache, ABatchOfSpheresDrawsTheSamePixelsAsGlut) {
+  struct piece {
+    double x, y, z, sx, sy, radius;
+    int slices, stacks;
+    float rgba[4];
+  };
+  const piece pieces[] = {
+      {-0.1, 0.0, 0.0, 1.0, 1.0, 0.4, 10, 10, {1.0f, 0.9f, 0.0f, 0.5f}},
+      {0.15, 0.05, 0.2, 1.5, 0.5, 0.3, 10, 10, {1.0f, 0.2f, 0.1f, 0.25f}},
+      {0.0, -0.1, -0.1, 2.0, 2.0, 0.1, 5, 5, {0.9f, 0.0f, 0.0f, 1.0f}},
+  };
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  auto reference = frame([&] {
+    for (const piece &p : pieces) {
+      glColor4fv(p.rgba);
+      glPushMatrix();
+      glTranslated(p.x, p.y, p.z);
+      glScaled(p.sx, p.sy, p.sx);
+      glutSolidSphere(p.radius, p.slices, p.stacks);
+      glPopMatrix();
+    }
+  });
+  glEnable(GL_LIGHTING); // the run draws unlit and leaves lighting on
+  auto batched = frame([&] {
+    effectBatch batch;
+    for (const piece &p : pieces)
+      batch.sphere(xform().translate(p.x, p.y, p.z).scale(p.sx, p.sy, p.sx),
+                   p.radius, p.slices, p.stacks, p.rgba);
+  });
+  EXPECT_TRUE(glIsEnabled(GL_LIGHTING));
+  glDisable(GL_BLEND);
+  EXPECT_GT(litPixels(reference), 1000);
+  int differing = 0;
+  for (size_t i = 0; i < reference.size(); i += 4)
+    for (size_t c = 0; c < 3; c++)
+      if (std::abs(reference[i + c] - batched[i + c]) > 2) {
+        differing++;
+        break;
+      }
+  // Only where two surfaces meet at the same depth may rounding pick the
+  // other one.
+  EXPECT_LE(differing, kSide * kSide / 1000);
 }

@@ -77,6 +77,9 @@ class probeShot : public rapidfire {
 public:
   explicit probeShot(const char *name) : rapidfire(0, 0, 0, 0, 0), name(name) {}
   void draw() override { drawLog.push_back(name); }
+  // Shots are drawn as a run; this one flushes the run and draws itself, as
+  // effects without a batched form do.
+  void drawInto(effectBatch &batch) override { particle::drawInto(batch); }
   std::string name;
 };
 

@@ -67,7 +67,7 @@ TEST(AnimModel, AnimationsThatCannotLoadLeaveTheModelInItsBindPose) {
       {"missing file", missing.c_str(), noAnim,
        "error: couldn't open \"" + missing + "\"!\n"},
       {"joints differ", mismatch.c_str(), kFrameRateLine + noAnim,
-       "invalid animation\n"},
+       "invalid animation in \"" + mismatch + "\"\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -206,9 +206,9 @@ TEST(AnimModelDeathTest, AMeshThatCannotLoadEndsTheProcess) {
               ::testing::ExitedWithCode(1),
               "Error: couldn't open \".*none.md5mesh\"!\nCouldn't load "
               "'.*none.md5mesh'\\.\\.\\.\n");
-  EXPECT_EXIT(
-      animModel(v11.c_str(), nullptr, 0), ::testing::ExitedWithCode(1),
-      "Error: bad model version\nCouldn't load '.*v11.md5mesh'\\.\\.\\.");
+  EXPECT_EXIT(animModel(v11.c_str(), nullptr, 0), ::testing::ExitedWithCode(1),
+              "Error: bad model version in \".*v11.md5mesh\"\nCouldn't load "
+              "'.*v11.md5mesh'\\.\\.\\.");
 }
 
 class AnimModelDraw : public GlTest {

@@ -67,25 +67,77 @@ struct element {
   long long v = 0, t = 0, n = 0; // 1-based as in the file; 0 when absent
 };
 
-elementForm readElement(const char *p, element *e) {
+// Reads the element at `p`; `*end` (when given) is set to the first
+// character after what the matched form consumed.
+elementForm readElement(const char *p, element *e, const char **end = nullptr) {
   *e = element();
+  const char *unused;
+  const char *&after = end ? *end : unused;
   if (!readInt(p, &e->v))
     return formNone;
+  after = p;
   if (*p != '/')
     return formV;
   ++p;
   if (*p == '/') {
     ++p;
-    return readInt(p, &e->n) ? formVN : formV;
+    if (!readInt(p, &e->n))
+      return formV;
+    after = p;
+    return formVN;
   }
   if (!readInt(p, &e->t))
     return formV;
+  after = p;
   if (*p == '/') {
     ++p;
-    if (readInt(p, &e->n))
+    if (readInt(p, &e->n)) {
+      after = p;
       return formVTN;
+    }
   }
   return formVT;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A face line is its elements and blanks, nothing else. Text glued to an
+// element, or a word between them that is no element, is what damage leaves
+// (two lines run together, a corner overwritten), and the face's corners can
+// no longer be trusted.
+bool onlyElements(const char *line) {
+  for (const char *p = line + 1; *p != '\0';) {
+    if (isBlank(*p)) {
+      ++p;
+      continue;
+    }
+    element e;
+    const char *end = p;
+    if (p[-1] != ' ' || !std::isalnum(static_cast<unsigned char>(*p)) ||
+        readElement(p, &e, &end) == formNone ||
+        !(*end == '\0' || isBlank(*end)))
+      return false;
+    p = end;
+  }
+  return true;
+}
+
+// Reads up to `max` numbers as "%f" does, each after blanks, into `out`.
+// Returns how many, or -1 when anything but blanks follows them: a number
+// line run together with text or with the next line is damaged.
+int readNumbers(const char *p, float *out, int max) {
+  int got = 0;
+  for (; got < max; ++got) {
+    char *end = nullptr;
+    float v = std::strtof(p, &end);
+    if (end == p)
+      break;
+    out[got] = v;
+    p = end;
+  }
+  while (isBlank(*p))
+    ++p;
+  return *p == '\0' ? got : -1;
 }
 
 // Where a face line's elements begin: each blank followed by a letter or a
@@ -234,6 +286,7 @@ int readFace(const char *line, const char *path, int lineNo,
          lineNo);
     return 0;
   }
+
   face->type = count == 3 ? GL_TRIANGLES : (count == 4 ? GL_QUADS : GL_POLYGON);
   face->numElems = count;
   size_t bytes = sizeof(int32_t) * static_cast<size_t>(count);
@@ -269,6 +322,13 @@ int readFace(const char *line, const char *path, int lineNo,
                    lineNo, path, i + 1, bad);
       return 0;
     }
+  }
+  if (!onlyElements(line)) {
+    std::fprintf(stderr,
+                 "Error: line %d of \"%s\": a face line holds more than its "
+                 "elements!\n",
+                 lineNo, path);
+    return 0;
   }
   return 1;
 }
@@ -306,9 +366,9 @@ int readElements(FILE *file, const char *path, objMesh *mesh) {
       // x y z, then w, or a colour (x y z r g b, x y z w r g b): six numbers
       // are a position and a colour, so their w is 1 like three numbers'.
       float *p = mesh->vertices + 4 * v;
-      float colour[3];
-      int got = std::sscanf(rest, "%f %f %f %f %f %f %f", &p[0], &p[1], &p[2],
-                            &p[3], &colour[0], &colour[1], &colour[2]);
+      float numbers[7] = {};
+      int got = readNumbers(rest, numbers, 7);
+      std::memcpy(p, numbers, 4 * sizeof(float));
       if (got < 3) {
         fail(path, "Error reading vertex data! (line %d)", lineNo);
         return 0;
@@ -318,7 +378,7 @@ int readElements(FILE *file, const char *path, objMesh *mesh) {
       ++v;
     } else if (isTexCoord) {
       float *p = mesh->texCoords + 3 * t;
-      int got = std::sscanf(rest, "%f %f %f", &p[0], &p[1], &p[2]);
+      int got = readNumbers(rest, p, 3);
       if (got < 1) {
         fail(path, "Error reading texture coordinates! (line %d)", lineNo);
         return 0;
@@ -328,7 +388,7 @@ int readElements(FILE *file, const char *path, objMesh *mesh) {
       ++t;
     } else if (isNormal) {
       float *p = mesh->normals + 3 * n;
-      if (std::sscanf(rest, "%f %f %f", &p[0], &p[1], &p[2]) != 3) {
+      if (readNumbers(rest, p, 3) != 3) {
         fail(path, "Error reading normal vectors! (line %d)", lineNo);
         return 0;
       }

@@ -218,6 +218,17 @@ TEST_F(ObjReadTest, FailuresReportTheirCauseAndFileAndKeepNothing) {
        "coordinate index!\n"},
       {"unreadable element", std::string(triangle) + "f 1 2 a\n",
        "Error: line 4 of \"PATH\": face element 3 cannot be read!\n"},
+      // Damage that runs lines together or overwrites part of one.
+      {"text glued to an element", std::string(triangle) + "f 1 2 3x\n",
+       "Error: line 4 of \"PATH\": a face line holds more than its "
+       "elements!\n"},
+      {"a word that is no element", std::string(triangle) + "f 1 2 3 \xa5\n",
+       "Error: line 4 of \"PATH\": a face line holds more than its "
+       "elements!\n"},
+      {"text after a vertex", "v 1 2 3 \xa5 4 5 6\n" + face,
+       "Error reading vertex data! (line 1) in \"PATH\"\n"},
+      {"text after a normal", std::string(triangle) + "vn 0 0 1x\n" + face,
+       "Error reading normal vectors! (line 4) in \"PATH\"\n"},
       {"line too long for the second pass",
        std::string(triangle) + longComment + face,
        "Error: line 4 of \"PATH\" is longer than 127 characters!\n"},

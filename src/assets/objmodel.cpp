@@ -286,7 +286,6 @@ int readFace(const char *line, const char *path, int lineNo,
          lineNo);
     return 0;
   }
-
   face->type = count == 3 ? GL_TRIANGLES : (count == 4 ? GL_QUADS : GL_POLYGON);
   face->numElems = count;
   size_t bytes = sizeof(int32_t) * static_cast<size_t>(count);

@@ -167,7 +167,7 @@ TEST_F(TextureTest, PaddedRowsReachGlUnskewed) {
   EXPECT_EQ(texels(name), texels2x2);
 }
 
-// Writes `bytes` at `at` as a little-endian 32-bit value.
+// Writes `value` at byte `at` of `file`, little-endian.
 void patch32(std::string &file, size_t at, uint32_t value) {
   for (int i = 0; i < 4; ++i)
     file[at + i] = static_cast<char>(value >> (8 * i));

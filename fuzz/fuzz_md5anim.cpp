@@ -2,6 +2,7 @@
 // takes a path), then plays and blends whatever loads.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -19,6 +20,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   md5Anim anim;
   if (loadAnimFile(path.c_str(), &anim)) {
+    if (anim.numFrames < 1 || anim.numJoints < 1)
+      std::abort(); // an animation has frames of a skeleton
     std::vector<md5Joint> pose(size_t(anim.numJoints));
     animState state;
     state.nextFrame = anim.numFrames > 1 ? 1 : 0;

@@ -2,6 +2,7 @@
 // takes a path) and skins whatever loads.
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
 
   animModel model;
   if (loadMeshFile(path.c_str(), &model)) {
+    // A loaded model has a skeleton and something to draw on it.
+    if (model.numJoints < 1 || model.numMeshes < 1)
+      std::abort();
     // The arrays the model's constructor allocates.
     model.vertexArray = new float[size_t(model.maxVerts) * 3];
     model.normalArray = new float[size_t(model.maxVerts) * 3];

@@ -1,6 +1,6 @@
-// OBJ reading: any bytes either load into a mesh whose every face index
-// lies inside its array (so drawing reads nothing outside), or fail with
-// nothing left allocated.
+// OBJ reading: any bytes either load into a mesh with faces whose every
+// index lies inside its array (so drawing reads nothing outside), or fail
+// with nothing left allocated.
 #include <cstdlib>
 #include <cstring>
 
@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   objMesh mesh;
   std::memset(&mesh, 0xab, sizeof mesh); // loading must not trust the record
   if (loadObjFile(path, &mesh)) {
-    if (mesh.numFaces > 0 && !mesh.faces)
+    // A model has vertices and faces; anything less is refused.
+    if (mesh.numVertices < 1 || mesh.numFaces < 1 || !mesh.faces)
       std::abort();
     for (int32_t f = 0; f < mesh.numFaces; ++f) {
       const objFace &face = mesh.faces[f];

@@ -27,7 +27,7 @@ animModel::animModel(const char *meshPath, const char *animPath,
     }
 
   if (animPath && fillSlot(animPath) < 0)
-    std::fputs("invalid animation\n", stderr);
+    std::fprintf(stderr, "invalid animation in \"%s\"\n", animPath);
   if (numAnims == 0)
     std::printf("init: no animation loaded.\n");
 }

@@ -18,6 +18,8 @@ struct animTables {
   std::vector<bool> frameRead;
   bool haveFrames = false;
   bool haveJoints = false;
+  bool haveHierarchy = false;
+  bool haveBaseFrame = false;
 
   ~animTables() {
     std::free(hierarchy);
@@ -56,12 +58,21 @@ bool hierarchyFits(md5Reader &in, const animTables &t, int numJoints) {
 bool readFrame(md5Reader &in, md5Anim *anim, animTables &t, int index) {
   if (index < 0 || index >= anim->numFrames)
     return in.fail("frame %d is outside numFrames %d", index, anim->numFrames);
+  if (!t.haveHierarchy || !t.haveBaseFrame)
+    return in.fail("frame %d comes before the hierarchy or the baseframe",
+                   index);
   if (!hierarchyFits(in, t, anim->numJoints))
     return false;
   for (int i = 0; i < t.numComponents; ++i)
     if (std::fscanf(in.file, "%f", &t.values[i]) != 1)
       return in.fail("frame %d has %d of its %d values", index, i,
                      t.numComponents);
+  // The values must end the frame: more of them means the file and its
+  // numAnimatedComponents disagree.
+  char brace[2];
+  if (std::fscanf(in.file, " %1[}]", brace) != 1)
+    return in.fail("frame %d has more than its %d values", index,
+                   t.numComponents);
   skeletonFromFrame(t.hierarchy, t.baseFrame, t.values,
                     anim->frameSkeletons[index], anim->numJoints);
   t.frameRead[index] = true;
@@ -73,10 +84,8 @@ bool readAnimFile(md5Reader &in, md5Anim *anim, animTables &t) {
     int version, index, r;
     int32_t n = 0;
     if (std::sscanf(in.line, " MD5Version %d", &version) == 1) {
-      if (version != 10) {
-        std::fputs("Error: bad animation version\n", stderr);
-        return false;
-      }
+      if (version != 10)
+        return in.fail("bad animation version");
     } else if ((r = in.sizeTable("numFrames", &anim->numFrames,
                                  anim->frameSkeletons))) {
       if (r < 0)
@@ -111,32 +120,48 @@ bool readAnimFile(md5Reader &in, md5Anim *anim, animTables &t) {
       if (r < 0)
         return false;
     } else if (in.startsBlock("hierarchy {")) {
-      for (int i = 0; i < anim->numJoints && in.next(); ++i) {
-        md5Hierarchy &h = t.hierarchy[i];
-        h = md5Hierarchy{};
-        std::sscanf(in.line, "%63s %d %d %d", h.name, &h.parent, &h.flags,
-                    &h.startIndex);
-      }
+      if (!in.readBlock(
+              "hierarchy", anim->numJoints, [&](int i, const char *l) {
+                md5Hierarchy &h = t.hierarchy[i];
+                h = md5Hierarchy{};
+                return std::sscanf(l, "%63s %d %d %d", h.name, &h.parent,
+                                   &h.flags, &h.startIndex) == 4;
+              }))
+        return false;
+      t.haveHierarchy = true;
     } else if (in.startsBlock("bounds {")) {
-      for (int i = 0; i < anim->numFrames && in.next(); ++i) {
-        md5Bounds &b = anim->bounds[i];
-        std::sscanf(in.line, " ( %f %f %f ) ( %f %f %f )", &b.min[0], &b.min[1],
-                    &b.min[2], &b.max[0], &b.max[1], &b.max[2]);
-      }
+      if (!in.readBlock("bounds", anim->numFrames, [&](int i, const char *l) {
+            md5Bounds &b = anim->bounds[i];
+            return std::sscanf(l, " ( %f %f %f ) ( %f %f %f )", &b.min[0],
+                               &b.min[1], &b.min[2], &b.max[0], &b.max[1],
+                               &b.max[2]) == 6;
+          }))
+        return false;
     } else if (in.startsBlock("baseframe ")) {
-      for (int i = 0; i < anim->numJoints && in.next(); ++i) {
-        md5BaseJoint &b = t.baseFrame[i];
-        b = md5BaseJoint{};
-        if (std::sscanf(in.line, " ( %f %f %f ) ( %f %f %f )", &b.pos[0],
-                        &b.pos[1], &b.pos[2], &b.orient[0], &b.orient[1],
-                        &b.orient[2]) == 6)
-          quatCompleteW(b.orient);
-      }
+      if (!in.readBlock(
+              "baseframe", anim->numJoints, [&](int i, const char *l) {
+                md5BaseJoint &b = t.baseFrame[i];
+                b = md5BaseJoint{};
+                if (std::sscanf(l, " ( %f %f %f ) ( %f %f %f )", &b.pos[0],
+                                &b.pos[1], &b.pos[2], &b.orient[0],
+                                &b.orient[1], &b.orient[2]) != 6)
+                  return false;
+                quatCompleteW(b.orient);
+                return true;
+              }))
+        return false;
+      t.haveBaseFrame = true;
     } else if (std::sscanf(in.line, " frame %d", &index) == 1) {
       if (!readFrame(in, anim, t, index))
         return false;
     }
   }
+  // An animation is frames of a skeleton (each frame built from the
+  // hierarchy and base frame before it); an empty file has neither.
+  if (anim->numFrames == 0)
+    return in.fail("no frames");
+  if (anim->numJoints == 0)
+    return in.fail("no joints");
   for (int f = 0; f < anim->numFrames; ++f)
     if (!t.frameRead[size_t(f)])
       return in.fail("frame %d of %d is missing", f, anim->numFrames);

@@ -33,8 +33,11 @@ struct md5BaseJoint {
 };
 
 // 1 after reading the whole file, 0 on failure (with a message on the error
-// stream; a failed load leaves `anim` empty). Every frame of a loaded
-// animation holds a complete skeleton.
+// stream naming the file; a failed load leaves `anim` empty). A loaded file
+// held what it declared: at least one frame and one joint, hierarchy and
+// baseframe blocks of numJoints complete lines before the first frame, a
+// bounds block (if any) of numFrames, and every frame once with exactly
+// numAnimatedComponents values, so every frame holds a complete skeleton.
 int loadAnimFile(const char *path, md5Anim *anim);
 // Builds the model-space skeleton of one frame. Parents come before their
 // children and every startIndex + flagged count lies inside `values`

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstring>
+#include <vector>
 
 #include "assets/animmodel.h"
 
@@ -68,8 +69,9 @@ void copyQuoted(const char *line, char *out, size_t size) {
 }
 
 // Reads one joint line; a line that stops matching keeps what it matched so
-// far, and w is completed only when the whole line matched.
-void readJoint(const char *line, md5Joint *joint) {
+// far, and w is completed only when the whole line matched. A line without
+// even a name and a parent (the block's closing brace, say) is no joint.
+bool readJoint(const char *line, md5Joint *joint) {
   *joint = md5Joint{};
   int got = std::sscanf(line, "%63s %d ( %f %f %f ) ( %f %f %f )", joint->name,
                         &joint->parent, &joint->pos[0], &joint->pos[1],
@@ -77,15 +79,56 @@ void readJoint(const char *line, md5Joint *joint) {
                         &joint->orient[2]);
   if (got == 8)
     quatCompleteW(joint->orient);
+  return got >= 2;
 }
 
-// Reads a "mesh {" block up to its closing brace (or the end of the file).
-// Rows are stored by the index they carry, which must lie inside the count
-// declared before them.
+// Which rows of one table a mesh block has given: each index once, all of
+// them by the end of the block.
+struct rowsSeen {
+  const char *kind; // "vert", "tri", "weight"
+  const char *countName;
+  std::vector<bool> seen;
+  int32_t count = 0;
+
+  rowsSeen(const char *k, const char *c) : kind(k), countName(c) {}
+  // A row line that `got` of its `want` values matched, with index i.
+  bool add(md5Reader &in, int meshIndex, int got, int want, int i,
+           int32_t declared) {
+    if (got < want)
+      return in.fail("a %s line of mesh %d cannot be read", kind, meshIndex);
+    if (i < 0 || i >= declared)
+      return in.fail("%s %d is outside %s %d of mesh %d", kind, i, countName,
+                     declared, meshIndex);
+    if (seen.size() != size_t(declared))
+      seen.assign(size_t(declared), false);
+    if (seen[size_t(i)])
+      return in.fail("%s %d of mesh %d is given twice", kind, i, meshIndex);
+    seen[size_t(i)] = true;
+    ++count;
+    return true;
+  }
+  bool complete(md5Reader &in, int meshIndex, int32_t declared) {
+    if (count != declared)
+      return in.fail("mesh %d has %d of its %s %d %ss", meshIndex, count,
+                     countName, declared, kind);
+    return true;
+  }
+};
+
+// Reads a "mesh {" block up to its closing brace. Rows are stored by the
+// index they carry, which must lie inside the count declared before them;
+// every row must be there once, whole.
 bool readMeshBlock(md5Reader &in, animModel *model, int meshIndex,
                    md5Mesh *mesh) {
-  while (in.next() && !in.startsBlock("}")) {
-    int r, i;
+  rowsSeen verts("vert", "numverts"), tris("tri", "numtris"),
+      weights("weight", "numweights");
+  bool closed = false;
+  while (in.next()) {
+    if (in.startsBlock("}")) {
+      closed = true;
+      break;
+    }
+    int r, i = -1, got;
     md5Vert vert{};
     md5Tri tri{};
     md5Weight weight{};
@@ -103,40 +146,41 @@ bool readMeshBlock(md5Reader &in, animModel *model, int meshIndex,
                                  mesh->weights))) {
       if (r < 0)
         return false;
-    } else if (std::sscanf(in.line, " vert %d ( %f %f ) %d %d", &i, &vert.s,
-                           &vert.t, &vert.startWeight,
-                           &vert.countWeight) >= 1) {
-      if (i < 0 || i >= mesh->numVerts)
-        return in.fail("vert %d is outside numverts %d of mesh %d", i,
-                       mesh->numVerts, meshIndex);
+    } else if ((got = std::sscanf(in.line, " vert %d ( %f %f ) %d %d", &i,
+                                  &vert.s, &vert.t, &vert.startWeight,
+                                  &vert.countWeight)) >= 1) {
+      if (!verts.add(in, meshIndex, got, 5, i, mesh->numVerts))
+        return false;
       mesh->verts[i] = vert;
-    } else if (std::sscanf(in.line, " tri %d %d %d %d", &i, &tri.index[0],
-                           &tri.index[1], &tri.index[2]) >= 1) {
-      if (i < 0 || i >= mesh->numTris)
-        return in.fail("tri %d is outside numtris %d of mesh %d", i,
-                       mesh->numTris, meshIndex);
+    } else if ((got =
+                    std::sscanf(in.line, " tri %d %d %d %d", &i, &tri.index[0],
+                                &tri.index[1], &tri.index[2])) >= 1) {
+      if (!tris.add(in, meshIndex, got, 4, i, mesh->numTris))
+        return false;
       mesh->tris[i] = tri;
-    } else if (std::sscanf(in.line, " weight %d %d %f ( %f %f %f )", &i,
-                           &weight.joint, &weight.bias, &weight.pos[0],
-                           &weight.pos[1], &weight.pos[2]) >= 1) {
-      if (i < 0 || i >= mesh->numWeights)
-        return in.fail("weight %d is outside numweights %d of mesh %d", i,
-                       mesh->numWeights, meshIndex);
+    } else if ((got = std::sscanf(in.line, " weight %d %d %f ( %f %f %f )", &i,
+                                  &weight.joint, &weight.bias, &weight.pos[0],
+                                  &weight.pos[1], &weight.pos[2])) >= 1) {
+      if (!weights.add(in, meshIndex, got, 6, i, mesh->numWeights))
+        return false;
       mesh->weights[i] = weight;
     }
   }
-  return true;
+  if (!closed)
+    return in.fail("mesh %d has no closing brace", meshIndex);
+  return verts.complete(in, meshIndex, mesh->numVerts) &&
+         tris.complete(in, meshIndex, mesh->numTris) &&
+         weights.complete(in, meshIndex, mesh->numWeights);
 }
 
 bool readMeshFile(md5Reader &in, animModel *model) {
   int meshIndex = 0;
+  bool haveJoints = false;
   while (in.next()) {
     int version, r;
     if (std::sscanf(in.line, " MD5Version %d", &version) == 1) {
-      if (version != 10) {
-        std::fputs("Error: bad model version\n", stderr);
-        return false;
-      }
+      if (version != 10)
+        return in.fail("bad model version");
     } else if ((r = in.sizeTable("numJoints", &model->numJoints,
                                  model->baseSkeleton))) {
       if (r < 0)
@@ -146,8 +190,11 @@ bool readMeshFile(md5Reader &in, animModel *model) {
       if (r < 0)
         return false;
     } else if (in.startsBlock("joints {")) {
-      for (int i = 0; i < model->numJoints && in.next(); ++i)
-        readJoint(in.line, &model->baseSkeleton[i]);
+      if (!in.readBlock("joints", model->numJoints, [&](int i, const char *l) {
+            return readJoint(l, &model->baseSkeleton[i]);
+          }))
+        return false;
+      haveJoints = true;
     } else if (in.startsBlock("mesh {")) {
       if (meshIndex >= model->numMeshes)
         return in.fail("more \"mesh {\" blocks than numMeshes %d",
@@ -157,6 +204,17 @@ bool readMeshFile(md5Reader &in, animModel *model) {
       ++meshIndex;
     }
   }
+  // A model needs a skeleton and something to draw on it; what an empty or
+  // cut-short file leaves is neither.
+  if (model->numJoints == 0)
+    return in.fail("no joints");
+  if (!haveJoints)
+    return in.fail("no joints block");
+  if (model->numMeshes == 0)
+    return in.fail("no meshes");
+  if (meshIndex < model->numMeshes)
+    return in.fail("%d of its numMeshes %d \"mesh {\" blocks", meshIndex,
+                   model->numMeshes);
   return true;
 }
 

@@ -44,9 +44,12 @@ class animModel;
 
 // Reads an md5mesh file into the model's baseSkeleton, meshes, numJoints,
 // numMeshes, maxVerts and maxTris. 1 on success, 0 on failure (messages on
-// the error stream; nothing the failed load allocated is left behind).
-// Every index a successful load hands to skinMesh has been checked against
-// the table it names.
+// the error stream naming the file; nothing the failed load allocated is left
+// behind). Every index a successful load hands to skinMesh has been checked
+// against the table it names, and a loaded file held what it declared: at
+// least one joint and one mesh, a joints block of numJoints joints, numMeshes
+// mesh blocks each closed by its brace, and in each exactly one complete
+// vert, tri and weight line per entry of numverts, numtris and numweights.
 int loadMeshFile(const char *path, animModel *model);
 // Fills the model's indexArray, vertexArray and normalArray (one unit normal
 // per vertex) for one mesh posed by `skeleton` (model->numJoints joints),
@@ -90,6 +93,17 @@ struct md5Reader {
   int count(const char *keyword, int32_t *value);
   // Prints "Error: <message> in "<path>"" on the error stream; returns false.
   bool fail(const char *format, ...) __attribute__((format(printf, 2, 3)));
+  // Reads the rows of the block whose header line was just read: `n` lines,
+  // each of which `row(i, line)` must accept, then the closing brace. False
+  // after a message when a row is missing or unreadable or more follow.
+  template <class F> bool readBlock(const char *name, int32_t n, F row) {
+    for (int32_t i = 0; i < n; ++i)
+      if (!next() || !row(i, line))
+        return fail("the %s block has %d of its %d lines", name, i, n);
+    if (!next() || !startsBlock("}"))
+      return fail("the %s block does not end after its %d lines", name, n);
+    return true;
+  }
   // A count line that sizes `table`: 0 when the line is not " <keyword> %d",
   // 1 once the table is allocated, -1 after a message (a negative count, a
   // count given twice, or too much memory).

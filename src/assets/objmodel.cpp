@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <cctype>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -66,25 +67,77 @@ struct element {
   long long v = 0, t = 0, n = 0; // 1-based as in the file; 0 when absent
 };
 
-elementForm readElement(const char *p, element *e) {
+// Reads the element at `p`; `*end` (when given) is set to the first
+// character after what the matched form consumed.
+elementForm readElement(const char *p, element *e, const char **end = nullptr) {
   *e = element();
+  const char *unused;
+  const char *&after = end ? *end : unused;
   if (!readInt(p, &e->v))
     return formNone;
+  after = p;
   if (*p != '/')
     return formV;
   ++p;
   if (*p == '/') {
     ++p;
-    return readInt(p, &e->n) ? formVN : formV;
+    if (!readInt(p, &e->n))
+      return formV;
+    after = p;
+    return formVN;
   }
   if (!readInt(p, &e->t))
     return formV;
+  after = p;
   if (*p == '/') {
     ++p;
-    if (readInt(p, &e->n))
+    if (readInt(p, &e->n)) {
+      after = p;
       return formVTN;
+    }
   }
   return formVT;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+// A face line is its elements and blanks, nothing else. Text glued to an
+// element, or a word between them that is no element, is what damage leaves
+// (two lines run together, a corner overwritten), and the face's corners can
+// no longer be trusted.
+bool onlyElements(const char *line) {
+  for (const char *p = line + 1; *p != '\0';) {
+    if (isBlank(*p)) {
+      ++p;
+      continue;
+    }
+    element e;
+    const char *end = p;
+    if (p[-1] != ' ' || !std::isalnum(static_cast<unsigned char>(*p)) ||
+        readElement(p, &e, &end) == formNone ||
+        !(*end == '\0' || isBlank(*end)))
+      return false;
+    p = end;
+  }
+  return true;
+}
+
+// Reads up to `max` numbers as "%f" does, each after blanks, into `out`.
+// Returns how many, or -1 when anything but blanks follows them: a number
+// line run together with text or with the next line is damaged.
+int readNumbers(const char *p, float *out, int max) {
+  int got = 0;
+  for (; got < max; ++got) {
+    char *end = nullptr;
+    float v = std::strtof(p, &end);
+    if (end == p)
+      break;
+    out[got] = v;
+    p = end;
+  }
+  while (isBlank(*p))
+    ++p;
+  return *p == '\0' ? got : -1;
 }
 
 // Where a face line's elements begin: each blank followed by a letter or a
@@ -101,6 +154,16 @@ int elementStarts(const char *line, const char **starts, int max) {
   return count;
 }
 
+// An error line that names its file: the message, then ` in "<path>"`.
+__attribute__((format(printf, 2, 3))) void fail(const char *path,
+                                                const char *format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stderr, format, args);
+  va_end(args);
+  std::fprintf(stderr, " in \"%s\"\n", path);
+}
+
 void printCounts(int vertices, int texCoords, int normals, int faces) {
   std::printf("   * %i vertices\n", vertices);
   std::printf("   * %i texture coords.\n", texCoords);
@@ -110,23 +173,30 @@ void printCounts(int vertices, int texCoords, int normals, int faces) {
 
 const char *yesNo(int flag) { return flag ? "yes" : "no"; }
 
+void reportLongLine(const char *path, int lineNo, int max) {
+  std::fprintf(stderr,
+               "Error: line %d of \"%s\" is longer than %d characters!\n",
+               lineNo, path, max);
+}
+
 // First pass: counts, index kinds and the mtllib name. 0 on failure.
-int countElements(FILE *file, objMesh *mesh) {
+int countElements(FILE *file, const char *path, objMesh *mesh) {
   char line[firstPassLine + 1];
   int lineNo = 0;
   for (lineStatus s; (s = readLine(file, line, firstPassLine)) != lineEnd;) {
     ++lineNo;
     if (s == lineTooLong) {
-      std::fprintf(stderr, "Error: line %d is longer than %d characters!\n",
-                   lineNo, firstPassLine);
+      reportLongLine(path, lineNo, firstPassLine);
       return 0;
     }
     if (line[0] == 'f') {
       element e;
       switch (readElement(from(line, 2), &e)) {
       case formNone:
-        std::fprintf(stderr, "Error: found face with no vertex!\n");
-        continue;
+        // A face that cannot be read would leave the model silently short
+        // of it, so the whole model is refused.
+        fail(path, "Error: found face with no vertex! (line %d)", lineNo);
+        return 0;
       case formVTN:
         mesh->hasTexCoords = 1, mesh->hasNormals = 1;
         break;
@@ -157,11 +227,17 @@ int countElements(FILE *file, objMesh *mesh) {
   }
   if ((mesh->hasTexCoords && mesh->numTexCoords == 0) ||
       (mesh->hasNormals && mesh->numNormals == 0)) {
-    std::fprintf(stderr, "error: contradiction between collected info!\n");
+    fail(path, "error: contradiction between collected info!");
     return 0;
   }
   if (mesh->numVertices == 0) {
-    std::fprintf(stderr, "error: no vertex found!\n");
+    fail(path, "error: no vertex found!");
+    return 0;
+  }
+  // Vertices without a single face draw nothing: what is left of a file cut
+  // short before its faces, not a model.
+  if (mesh->numFaces == 0) {
+    fail(path, "error: no face found!");
     return 0;
   }
   return 1;
@@ -200,12 +276,14 @@ bool storeIndex(long long value, bool present, bool used, int32_t count,
 }
 
 // Fills one face from a line whose first element the first pass accepted.
-int readFace(const char *line, int lineNo, const objMesh *mesh, objFace *face) {
+int readFace(const char *line, const char *path, int lineNo,
+             const objMesh *mesh, objFace *face) {
   const int maxElems = secondPassLine / 2;
   const char *starts[maxElems];
   int count = elementStarts(line, starts, maxElems);
   if (count < 3) {
-    std::fprintf(stderr, "Error: a face must have at least 3 vertices!\n");
+    fail(path, "Error: a face must have at least 3 vertices! (line %d)",
+         lineNo);
     return 0;
   }
   face->type = count == 3 ? GL_TRIANGLES : (count == 4 ? GL_QUADS : GL_POLYGON);
@@ -220,8 +298,9 @@ int readFace(const char *line, int lineNo, const objMesh *mesh, objFace *face) {
     element e;
     elementForm form = readElement(starts[i], &e);
     if (form == formNone) {
-      std::fprintf(stderr, "Error: line %d: face element %d cannot be read!\n",
-                   lineNo, i + 1);
+      std::fprintf(
+          stderr, "Error: line %d of \"%s\": face element %d cannot be read!\n",
+          lineNo, path, i + 1);
       return 0;
     }
     const char *bad = nullptr;
@@ -237,24 +316,31 @@ int readFace(const char *line, int lineNo, const objMesh *mesh, objFace *face) {
       bad = "normal";
     if (bad) {
       std::fprintf(stderr,
-                   "Error: line %d: face element %d has no valid %s index!\n",
-                   lineNo, i + 1, bad);
+                   "Error: line %d of \"%s\": face element %d has no valid %s "
+                   "index!\n",
+                   lineNo, path, i + 1, bad);
       return 0;
     }
+  }
+  if (!onlyElements(line)) {
+    std::fprintf(stderr,
+                 "Error: line %d of \"%s\": a face line holds more than its "
+                 "elements!\n",
+                 lineNo, path);
+    return 0;
   }
   return 1;
 }
 
 // Second pass: fills the arrays. 0 on failure (the caller releases).
-int readElements(FILE *file, objMesh *mesh) {
+int readElements(FILE *file, const char *path, objMesh *mesh) {
   char line[secondPassLine + 1];
   int lineNo = 0;
   int32_t v = 0, t = 0, n = 0, f = 0; // write positions
   for (lineStatus s; (s = readLine(file, line, secondPassLine)) != lineEnd;) {
     ++lineNo;
     if (s == lineTooLong) {
-      std::fprintf(stderr, "Error: line %d is longer than %d characters!\n",
-                   lineNo, secondPassLine);
+      reportLongLine(path, lineNo, secondPassLine);
       return 0;
     }
     const char *rest = from(line, 2);
@@ -270,25 +356,30 @@ int readElements(FILE *file, objMesh *mesh) {
         (isNormal && n >= mesh->numNormals) ||
         (isFace && f >= mesh->numFaces)) {
       std::fprintf(stderr,
-                   "Error: line %d: the file changed while it was read!\n",
-                   lineNo);
+                   "Error: line %d of \"%s\": the file changed while it was "
+                   "read!\n",
+                   lineNo, path);
       return 0;
     }
     if (isVertex) {
+      // x y z, then w, or a colour (x y z r g b, x y z w r g b): six numbers
+      // are a position and a colour, so their w is 1 like three numbers'.
       float *p = mesh->vertices + 4 * v;
-      int got = std::sscanf(rest, "%f %f %f %f", &p[0], &p[1], &p[2], &p[3]);
+      float numbers[7] = {};
+      int got = readNumbers(rest, numbers, 7);
+      std::memcpy(p, numbers, 4 * sizeof(float));
       if (got < 3) {
-        std::fprintf(stderr, "Error reading vertex data!\n");
+        fail(path, "Error reading vertex data! (line %d)", lineNo);
         return 0;
       }
-      if (got == 3)
+      if (got == 3 || got == 6)
         p[3] = 1.0f;
       ++v;
     } else if (isTexCoord) {
       float *p = mesh->texCoords + 3 * t;
-      int got = std::sscanf(rest, "%f %f %f", &p[0], &p[1], &p[2]);
+      int got = readNumbers(rest, p, 3);
       if (got < 1) {
-        std::fprintf(stderr, "Error reading texture coordinates!\n");
+        fail(path, "Error reading texture coordinates! (line %d)", lineNo);
         return 0;
       }
       for (int k = got; k < 3; ++k)
@@ -296,8 +387,8 @@ int readElements(FILE *file, objMesh *mesh) {
       ++t;
     } else if (isNormal) {
       float *p = mesh->normals + 3 * n;
-      if (std::sscanf(rest, "%f %f %f", &p[0], &p[1], &p[2]) != 3) {
-        std::fprintf(stderr, "Error reading normal vectors!\n");
+      if (readNumbers(rest, p, 3) != 3) {
+        fail(path, "Error reading normal vectors! (line %d)", lineNo);
         return 0;
       }
       ++n;
@@ -306,7 +397,7 @@ int readElements(FILE *file, objMesh *mesh) {
       if (f < mesh->numFaces)
         std::sscanf(line, "%*s %103s", mesh->faces[f].material);
     } else if (isFace) {
-      if (!readFace(line, lineNo, mesh, &mesh->faces[f]))
+      if (!readFace(line, path, lineNo, mesh, &mesh->faces[f]))
         return 0;
       ++f;
     }
@@ -369,7 +460,7 @@ int loadObjFile(const char *path, objMesh *mesh) {
     return 0;
   }
   std::memset(mesh, 0, sizeof *mesh);
-  int ok = countElements(file, mesh);
+  int ok = countElements(file, path, mesh);
   if (ok) {
     std::printf("first pass results: found\n");
     printCounts(mesh->numVertices, mesh->numTexCoords, mesh->numNormals,
@@ -379,7 +470,7 @@ int loadObjFile(const char *path, objMesh *mesh) {
     if (objHasMtl)
       std::printf("   * has mtl file named: %s\n", objMtlName);
     std::rewind(file);
-    ok = allocateArrays(mesh) && readElements(file, mesh);
+    ok = allocateArrays(mesh) && readElements(file, path, mesh);
   }
   std::fclose(file);
   if (!ok) {

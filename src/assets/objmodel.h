@@ -52,8 +52,11 @@ extern int objHasMtl;
 // loads; ends the process with status 1 when the load fails.
 void loadObjOrExit(const char *path, objMesh *mesh);
 // 1 on success, 0 on failure (nothing stays allocated, the record is all
-// zero). Every face index of a loaded mesh lies inside its array; a face that
-// points outside, or a line longer than the reader's buffer, fails the load.
+// zero; every error line names the file). Every face index of a loaded mesh
+// lies inside its array; a face that points outside or cannot be read, a
+// model without faces, or a line longer than the reader's buffer fails the
+// load. A vertex line of six numbers is x y z and a colour (w 1), of seven
+// x y z w and a colour; the colour is not kept.
 int loadObjFile(const char *path, objMesh *mesh);
 // Non-zero after reading the whole file, 0 when it cannot be opened. Entries
 // start with GL's own material defaults (opaque) and an empty name; keys

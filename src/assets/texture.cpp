@@ -20,22 +20,37 @@ int32_t readInt32(const unsigned char *p) {
       static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The bytes left in `file` after the current position, or -1 if unknown.
-long bytesLeft(FILE *file) {
-  long here = std::ftell(file);
-  if (here < 0 || std::fseek(file, 0, SEEK_END) != 0)
+// The size of `file` in bytes, or -1 if unknown.
+long fileSize(FILE *file) {
+  if (std::fseek(file, 0, SEEK_END) != 0)
     return -1;
-  long end = std::ftell(file);
-  if (end < 0 || std::fseek(file, here, SEEK_SET) != 0)
-    return -1;
-  return end - here;
+  return std::ftell(file);
+}
+
+// Reads `height` rows of width * 3 bytes into `pixels` (packed), starting at
+// the current position, and skips the padding that follows every row but the
+// last: BMP rows are padded to whole 4-byte words.
+bool readRows(FILE *file, const bmpImage &image, unsigned char *pixels) {
+  size_t row = static_cast<size_t>(image.width) * 3;
+  size_t padding = (4 - row % 4) % 4;
+  if (padding == 0) // the rows are packed in the file too: one read
+    return std::fread(pixels, row * static_cast<size_t>(image.height), 1,
+                      file) == 1;
+  unsigned char skip[3];
+  for (int32_t y = 0; y < image.height; ++y) {
+    if (std::fread(pixels + row * static_cast<size_t>(y), row, 1, file) != 1)
+      return false;
+    if (y + 1 < image.height && std::fread(skip, padding, 1, file) != 1)
+      return false;
+  }
+  return true;
 }
 
 bmpResult readOpenBmp(FILE *file, bmpImage *image, std::ostream &log) {
-  unsigned char info[infoHeaderSize];
-  if (std::fseek(file, fileHeaderSize, SEEK_SET) != 0 ||
-      std::fread(info, sizeof info, 1, file) != 1)
+  unsigned char headers[fileHeaderSize + infoHeaderSize];
+  if (std::fread(headers, sizeof headers, 1, file) != 1)
     return bmpShortRead;
+  const unsigned char *info = headers + fileHeaderSize;
   image->width = readInt32(info + 4);
   image->height = readInt32(info + 8);
   image->bitCount = static_cast<uint16_t>(info[14] | info[15] << 8);
@@ -53,16 +68,28 @@ bmpResult readOpenBmp(FILE *file, bmpImage *image, std::ostream &log) {
   if (count > INT32_MAX / 3)
     return bmpBadSize;
   int64_t size = count * 3;
-  // A file too short for its block fails exactly as its read would; looking
-  // first spares allocating up to 2 GB for a few bytes of header.
-  long left = bytesLeft(file);
-  if (left < 0 || left < size)
+
+  // The pixels start where the file header says, which is after a larger
+  // info header when the writer used one (108 or 124 bytes are common); an
+  // offset inside the headers we read, or past the end, is no image.
+  uint32_t offset = static_cast<uint32_t>(readInt32(headers + 10));
+  long length = fileSize(file);
+  if (offset < sizeof headers ||
+      (length >= 0 && static_cast<int64_t>(offset) >= length))
+    return bmpBadSize;
+  // The last row needs no padding after it. A file too short for its rows
+  // fails exactly as its read would; looking first spares allocating up to
+  // 2 GB for a few bytes of header.
+  int64_t stride = (static_cast<int64_t>(image->width) * 3 + 3) / 4 * 4;
+  int64_t needed = stride * (image->height - 1) + image->width * int64_t(3);
+  if (length < 0 || length - int64_t(offset) < needed ||
+      std::fseek(file, static_cast<long>(offset), SEEK_SET) != 0)
     return bmpShortRead;
 
   auto *pixels = static_cast<unsigned char *>(std::malloc(size));
   if (!pixels)
     return bmpNoMemory;
-  if (std::fread(pixels, static_cast<size_t>(size), 1, file) != 1) {
+  if (!readRows(file, *image, pixels)) {
     std::free(pixels);
     return bmpShortRead;
   }

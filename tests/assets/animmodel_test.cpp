@@ -67,7 +67,7 @@ TEST(AnimModel, AnimationsThatCannotLoadLeaveTheModelInItsBindPose) {
       {"missing file", missing.c_str(), noAnim,
        "error: couldn't open \"" + missing + "\"!\n"},
       {"joints differ", mismatch.c_str(), kFrameRateLine + noAnim,
-       "invalid animation\n"},
+       "invalid animation in \"" + mismatch + "\"\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -201,14 +201,20 @@ TEST(AnimModelDeathTest, AMeshThatCannotLoadEndsTheProcess) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
   std::string v11 = dir.write("v11.md5mesh", "MD5Version 11\n");
+  std::string empty = dir.write("empty.md5mesh", "");
   std::string missing = dir.path() + "/none.md5mesh";
   EXPECT_EXIT(animModel(missing.c_str(), nullptr, 0),
               ::testing::ExitedWithCode(1),
               "Error: couldn't open \".*none.md5mesh\"!\nCouldn't load "
               "'.*none.md5mesh'\\.\\.\\.\n");
-  EXPECT_EXIT(
-      animModel(v11.c_str(), nullptr, 0), ::testing::ExitedWithCode(1),
-      "Error: bad model version\nCouldn't load '.*v11.md5mesh'\\.\\.\\.");
+  EXPECT_EXIT(animModel(v11.c_str(), nullptr, 0), ::testing::ExitedWithCode(1),
+              "Error: bad model version in \".*v11.md5mesh\"\nCouldn't load "
+              "'.*v11.md5mesh'\\.\\.\\.");
+  // An empty file is not a model without meshes: it is refused as well.
+  EXPECT_EXIT(animModel(empty.c_str(), nullptr, 0),
+              ::testing::ExitedWithCode(1),
+              "Error: no joints in \".*empty.md5mesh\"\nCouldn't load "
+              "'.*empty.md5mesh'\\.\\.\\.");
 }
 
 class AnimModelDraw : public GlTest {

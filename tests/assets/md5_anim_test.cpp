@@ -98,14 +98,16 @@ TEST(Md5Anim, BlockHeadersCountOnlyAtTheStartOfALine) {
                                     "numAnimatedComponents 0\n"
                                     "hierarchy {\n\t\"root\" -1 0 0\n}\n"
                                     "\tbaseframe {\n\t( 1 2 3 ) ( 0 0 0 )\n}\n"
+                                    "baseframe {\n\t( 4 5 6 ) ( 0 0 0 )\n}\n"
                                     "frame 0 {\n}\n");
   md5Anim anim;
   ConsoleCapture console;
   ASSERT_EQ(loadAnimFile(path.c_str(), &anim), 1);
   console.stop();
+  // The indented block is an ordinary line; its rows match nothing.
   const md5Joint &root = anim.frameSkeletons[0][0];
-  for (float c : root.pos)
-    EXPECT_EQ(c, 0.0f);
+  EXPECT_EQ(root.pos[0], 4.0f);
+  EXPECT_EQ(root.pos[2], 6.0f);
   releaseAnim(&anim);
 }
 
@@ -115,7 +117,7 @@ TEST(Md5Anim, UnreadableFilesReport) {
   std::string missing = dir.path() + "/none.md5anim";
   struct {
     std::string path, err;
-  } cases[] = {{v11, "Error: bad animation version\n"},
+  } cases[] = {{v11, "Error: bad animation version in \"" + v11 + "\"\n"},
                {missing, "error: couldn't open \"" + missing + "\"!\n"}};
   for (const auto &c : cases) {
     md5Anim anim;
@@ -178,6 +180,29 @@ TEST(Md5Anim, BrokenCountsAndIndicesFailTheLoad) {
       {"count twice", edit("frameRate 24", "numFrames 2"),
        "numFrames given twice"},
       {"huge counts", edit("numFrames 2", "numFrames 100000000"), "more than"},
+      // What the file declares must all be there, once and whole.
+      {"empty file", "", "no frames"},
+      {"frames only", "MD5Version 10\nnumFrames 2\n", "no joints"},
+      {"hierarchy short", edit("\t\"b\" 0 0 1\n", ""),
+       "the hierarchy block has 1 of its 2 lines"},
+      {"part of a hierarchy line", edit("\"b\" 0 0 1", "\"b\" 0 0"),
+       "the hierarchy block has 1 of its 2 lines"},
+      {"part of a baseframe line",
+       edit("( 0 0 1 ) ( 0 0 0 )", "( 0 0 1 ) ( 0 0"),
+       "the baseframe block has 1 of its 2 lines"},
+      {"baseframe long",
+       edit("\t( 0 0 1 ) ( 0 0 0 )\n", "\t( 0 0 1 ) ( 0 0 0 )\n"
+                                       "\t( 0 0 1 ) ( 0 0 0 )\n"),
+       "the baseframe block does not end after its 2 lines"},
+      {"bounds short",
+       edit("baseframe {", "bounds {\n\t( 0 0 0 ) ( 1 1 1 )\n}\n"
+                           "baseframe {"),
+       "the bounds block has 1 of its 2 lines"},
+      {"frame before the baseframe",
+       edit("baseframe {", "frame 0 {\n\t0\n}\nbaseframe {"),
+       "frame 0 comes before the hierarchy or the baseframe"},
+      {"extra frame value", edit("frame 1 {\n\t1\n", "frame 1 {\n\t1 2\n"),
+       "frame 1 has more than its 1 values"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
@@ -197,6 +222,7 @@ TEST(Md5Anim, BrokenCountsAndIndicesFailTheLoad) {
     EXPECT_EQ(console.err().rfind("Error: ", 0), 0u) << console.err();
     EXPECT_NE(console.err().find(c.message), std::string::npos)
         << console.err();
+    EXPECT_NE(console.err().find("in \"" + path + "\"\n"), std::string::npos);
     EXPECT_EQ(anim.frameSkeletons, nullptr);
     EXPECT_EQ(anim.bounds, nullptr);
     EXPECT_EQ(anim.numFrames, 0);

@@ -78,8 +78,8 @@ TEST(Md5Mesh, UnreadableFilesReportAndLeaveNothing) {
   struct {
     std::string path, err;
   } cases[] = {
-      {v11, "Error: bad model version\n"},
-      {v10late, "Error: bad model version\n"},
+      {v11, "Error: bad model version in \"" + v11 + "\"\n"},
+      {v10late, "Error: bad model version in \"" + v10late + "\"\n"},
       {missing, "Error: couldn't open \"" + missing + "\"!\n"},
   };
   for (const auto &c : cases) {
@@ -97,13 +97,13 @@ TEST(Md5Mesh, UnreadableFilesReportAndLeaveNothing) {
 TEST(Md5Mesh, JointLinesKeepWhatTheyMatch) {
   TempDir dir;
   std::string path = dir.write("joints.md5mesh",
-                               "MD5Version 10\nnumJoints 4\n"
+                               "MD5Version 10\nnumJoints 4\nnumMeshes 1\n"
                                "joints {\n"
                                "\t\"whole\"\t-1 ( 1 2 3 ) ( 0.1 0.2 0.3 )\n"
                                "\t\"short\"\t0 ( 4 5 oops ) ( 0.1 0.2 0.3 )\n"
                                "\t\"long\"\t0 ( 0 0 0 ) ( 0.8 0.8 0.1 )\n"
                                "\tno_quotes 2 ( 0 0 0 ) ( 0 0 0 )\n"
-                               "}\n");
+                               "}\nmesh {\n}\n");
   animModel model;
   ASSERT_EQ(loadMeshFile(path.c_str(), &model), 1);
   const md5Joint *j = model.baseSkeleton;
@@ -134,7 +134,10 @@ TEST(Md5Mesh, BlockLinesCountOnlyAtTheStartOfALine) {
   std::string path =
       dir.write("indented.md5mesh", "MD5Version 10\nnumJoints 1\nnumMeshes 1\n"
                                     "  joints {\n"
-                                    "\t\"root\" -1 ( 1 2 3 ) ( 0 0 0 )\n"
+                                    "\t\"indented\" -1 ( 1 2 3 ) ( 0 0 0 )\n"
+                                    "}\n"
+                                    "joints {\n"
+                                    "\t\"root\" -1 ( 4 5 6 ) ( 0 0 0 )\n"
                                     "}\n"
                                     "mesh {\n\tnumverts 2\n"
                                     "\tvert 0 ( 0.5 0 ) 0 0\n"
@@ -145,8 +148,8 @@ TEST(Md5Mesh, BlockLinesCountOnlyAtTheStartOfALine) {
   ConsoleCapture console;
   ASSERT_EQ(loadMeshFile(path.c_str(), &model), 1);
   console.stop();
-  EXPECT_STREQ(model.baseSkeleton[0].name, "");
-  expectVec(model.baseSkeleton[0].pos, 0, 0, 0);
+  EXPECT_STREQ(model.baseSkeleton[0].name, "\"root\"");
+  expectVec(model.baseSkeleton[0].pos, 4, 5, 6);
   EXPECT_FLOAT_EQ(model.meshes[0].verts[1].s, 0.25f);
 }
 
@@ -154,7 +157,9 @@ TEST(Md5Mesh, ShaderNamesAreCutToTheirField) {
   TempDir dir;
   std::string longName(400, 'x');
   std::string path = dir.write(
-      "shader.md5mesh", "MD5Version 10\nnumMeshes 2\nmesh {\n\tshader \"" +
+      "shader.md5mesh", "MD5Version 10\nnumJoints 1\nnumMeshes 2\njoints {\n"
+                        "\t\"root\" -1 ( 0 0 0 ) ( 0 0 0 )\n}\n"
+                        "mesh {\n\tshader \"" +
                             longName + "\"\n}\nmesh {\n\tshader \"no end\n}\n");
   animModel model;
   ASSERT_EQ(loadMeshFile(path.c_str(), &model), 1);
@@ -171,6 +176,7 @@ TEST(Md5Mesh, BrokenCountsAndIndicesFailTheLoad) {
                            "\tweight 0 0 1 ( 0 0 0 )\n"
                            "\tweight 1 0 1 ( 1 0 0 )\n"
                            "\tweight 2 0 1 ( 0 1 0 )\n}\n";
+  const std::string root = "\t\"root\" -1 ( 0 0 0 ) ( 0 0 0 )\n";
   auto edit = [&](const std::string &from, const std::string &to) {
     std::string s = quad;
     s.replace(s.find(from), from.size(), to);
@@ -207,6 +213,35 @@ TEST(Md5Mesh, BrokenCountsAndIndicesFailTheLoad) {
       {"verts before their count",
        head + "mesh {\n\tvert 0 ( 0 0 ) 0 0\n\tnumverts 1\n}\n",
        "vert 0 is outside numverts 0"},
+      // What the file declares must all be there, once and whole.
+      {"empty file", "", "no joints"},
+      {"no joints", "MD5Version 10\nnumMeshes 1\n" + quad, "no joints"},
+      {"no joints block", "MD5Version 10\nnumJoints 1\nnumMeshes 1\n" + quad,
+       "no joints block"},
+      {"no meshes", "MD5Version 10\nnumJoints 1\njoints {\n" + root + "}\n",
+       "no meshes"},
+      {"no mesh block", head, "0 of its numMeshes 1 \"mesh {\" blocks"},
+      {"joints short",
+       "MD5Version 10\nnumJoints 2\nnumMeshes 1\njoints {\n" + root + "}\n" +
+           quad,
+       "the joints block has 1 of its 2 lines"},
+      {"joints long",
+       "MD5Version 10\nnumJoints 1\nnumMeshes 1\njoints {\n" + root + root +
+           "}\n" + quad,
+       "the joints block does not end after its 1 lines"},
+      {"part of a vert", edit("vert 2 ( 0 0 ) 2 1", "vert 2 ( 0 0 ) 2"),
+       "a vert line of mesh 0 cannot be read"},
+      {"part of a tri", edit("tri 0 0 1 2", "tri 0 0 1"),
+       "a tri line of mesh 0 cannot be read"},
+      {"part of a weight", edit("weight 2 0 1 ( 0 1 0 )", "weight 2 0 1 ( 0 1"),
+       "a weight line of mesh 0 cannot be read"},
+      {"vert given twice", edit("vert 2 (", "vert 1 ("),
+       "vert 1 of mesh 0 is given twice"},
+      {"missing tri", edit("numtris 1", "numtris 2"),
+       "mesh 0 has 1 of its numtris 2 tris"},
+      {"mesh without its brace",
+       (head + quad).substr(0, (head + quad).size() - 2),
+       "mesh 0 has no closing brace"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);

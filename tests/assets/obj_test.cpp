@@ -16,14 +16,15 @@ namespace {
 struct objLoad {
   int result = 0;
   std::string out, err;
+  std::string path; // of the file, which is gone once loaded
 };
 
 objLoad loadText(const std::string &text, objMesh *mesh) {
   TempDir dir;
-  std::string path = dir.write("m.obj", text);
-  ConsoleCapture console;
   objLoad r;
-  r.result = loadObjFile(path.c_str(), mesh);
+  r.path = dir.write("m.obj", text);
+  ConsoleCapture console;
+  r.result = loadObjFile(r.path.c_str(), mesh);
   console.stop();
   r.out = console.out();
   r.err = console.err();
@@ -98,15 +99,20 @@ TEST_F(ObjReadTest, ElementCountsChooseThePrimitive) {
   }
 }
 
-TEST_F(ObjReadTest, MissingValuesGetTheirDefaults) {
+// Vertex colours (x y z r g b, x y z w r g b) are a common extension: the
+// colour is not kept and does not become w.
+TEST_F(ObjReadTest, MissingValuesGetTheirDefaultsAndColoursAreSkipped) {
   objLoad r = loadText("v 1 2 3\nv 4 5 6 7\nv 1 1 1\n"
+                       "v 8 9 10 0.5 0.25 0.125\nv 8 9 10 2 0.5 0.25 0.125\n"
                        "vt 0.5 0.25 0.75\nvt 0.5 0.25\nvt 0.5\n"
-                       "f 1/1 2/2 3/3\n",
+                       "f 1/1 2/2 3/3 4/1 5/1\n",
                        &mesh);
   ASSERT_EQ(r.result, 1) << r.err;
-  const float vertices[] = {1, 2, 3, 1, 4, 5, 6, 7, 1, 1, 1, 1};
+  const float vertices[] = {1, 2, 3, 1, 4,  5, 6, 7, 1,  1,
+                            1, 1, 8, 9, 10, 1, 8, 9, 10, 2};
   const float texCoords[] = {0.5f, 0.25f, 0.75f, 0.5f, 0.25f, 0, 0.5f, 0, 0};
-  for (int i = 0; i < 12; ++i)
+  ASSERT_EQ(mesh.numVertices, 5);
+  for (int i = 0; i < 20; ++i)
     EXPECT_FLOAT_EQ(mesh.vertices[i], vertices[i]) << i;
   for (int i = 0; i < 9; ++i)
     EXPECT_FLOAT_EQ(mesh.texCoords[i], texCoords[i]) << i;
@@ -147,14 +153,14 @@ TEST_F(ObjReadTest, TheLastFaceDecidesTheIndexKinds) {
 }
 
 TEST_F(ObjReadTest, OddLinesAreReportedAndSkipped) {
-  objLoad r = loadText(std::string(triangle) + "vp 0.5 0.5\nf x y z\nf 1 2 3\n"
+  objLoad r = loadText(std::string(triangle) + "vp 0.5 0.5\nf 1 2 3\n"
                                                "usemtl afterTheLastFace\n",
                        &mesh);
   ASSERT_EQ(r.result, 1) << r.err;
   EXPECT_NE(r.out.find("Warning: unknown token \"vp 0.5 0.5\"! (ignoring)\n"),
             std::string::npos)
       << r.out;
-  EXPECT_EQ(r.err, "Error: found face with no vertex!\n");
+  EXPECT_EQ(r.err, "");
   EXPECT_EQ(mesh.numFaces, 1);
   EXPECT_NE(r.out.find("second pass results: read\n   * 3 vertices\n"
                        "   * 0 texture coords.\n   * 0 normal vectors\n"
@@ -163,57 +169,80 @@ TEST_F(ObjReadTest, OddLinesAreReportedAndSkipped) {
       << r.out;
 }
 
-// Every failure: its message on the error stream, 0, and an empty record.
-TEST_F(ObjReadTest, FailuresReportTheirCauseAndKeepNothing) {
+// Every failure: its message, naming the file, on the error stream, 0, and
+// an empty record. "PATH" in a message stands for the file's path.
+TEST_F(ObjReadTest, FailuresReportTheirCauseAndFileAndKeepNothing) {
   const std::string longComment = "#" + std::string(127, 'x') + "\n";
+  const std::string face = "f 1 2 3\n";
   struct {
     const char *what;
     std::string text;
     std::string err;
   } cases[] = {
       {"negative indices", std::string(triangle) + "f -3 -2 -1\n",
-       "Error: a face must have at least 3 vertices!\n"},
+       "Error: a face must have at least 3 vertices! (line 4) in \"PATH\"\n"},
       {"two elements", std::string(triangle) + "f 1 2\n",
-       "Error: a face must have at least 3 vertices!\n"},
+       "Error: a face must have at least 3 vertices! (line 4) in \"PATH\"\n"},
+      {"a face line that cannot be read", std::string(triangle) + "f x y z\n",
+       "Error: found face with no vertex! (line 4) in \"PATH\"\n"},
+      {"vertices without faces", triangle,
+       "error: no face found! in \"PATH\"\n"},
       {"texture flags without vt", std::string(triangle) + "f 1/1 2/1 3/1\n",
-       "error: contradiction between collected info!\n"},
+       "error: contradiction between collected info! in \"PATH\"\n"},
       {"normal flags without vn", std::string(triangle) + "f 1//1 2//1 3//1\n",
-       "error: contradiction between collected info!\n"},
-      {"no vertex", "vt 0 0\n", "error: no vertex found!\n"},
-      {"short vertex", "v 1 2\n", "Error reading vertex data!\n"},
-      {"bad texture coordinate", std::string(triangle) + "vt x\n",
-       "Error reading texture coordinates!\n"},
-      {"short normal", std::string(triangle) + "vn 0 1\n",
-       "Error reading normal vectors!\n"},
+       "error: contradiction between collected info! in \"PATH\"\n"},
+      {"no vertex", "vt 0 0\n", "error: no vertex found! in \"PATH\"\n"},
+      {"short vertex", "v 1 2\n" + face,
+       "Error reading vertex data! (line 1) in \"PATH\"\n"},
+      {"bad texture coordinate", std::string(triangle) + "vt x\n" + face,
+       "Error reading texture coordinates! (line 4) in \"PATH\"\n"},
+      {"short normal", std::string(triangle) + "vn 0 1\n" + face,
+       "Error reading normal vectors! (line 4) in \"PATH\"\n"},
       {"vertex index too big", std::string(triangle) + "f 1 2 4\n",
-       "Error: line 4: face element 3 has no valid vertex index!\n"},
+       "Error: line 4 of \"PATH\": face element 3 has no valid vertex "
+       "index!\n"},
       {"vertex index 0", std::string(triangle) + "f 0 1 2\n",
-       "Error: line 4: face element 1 has no valid vertex index!\n"},
+       "Error: line 4 of \"PATH\": face element 1 has no valid vertex "
+       "index!\n"},
       {"texture index too big",
        std::string(triangle) + "vt 0 0\nf 1/1 2/2 3/1\n",
-       "Error: line 5: face element 2 has no valid texture coordinate "
-       "index!\n"},
+       "Error: line 5 of \"PATH\": face element 2 has no valid texture "
+       "coordinate index!\n"},
       {"normal index too big",
        std::string(triangle) + "vn 0 0 1\nf 1//1 2//1 3//99999999999\n",
-       "Error: line 5: face element 3 has no valid normal index!\n"},
+       "Error: line 5 of \"PATH\": face element 3 has no valid normal "
+       "index!\n"},
       {"element without the model's texture index",
        std::string(triangle) + "vt 0 0\nf 1 2 3\nf 1/1 2/1 3/1\n",
-       "Error: line 5: face element 1 has no valid texture coordinate "
-       "index!\n"},
+       "Error: line 5 of \"PATH\": face element 1 has no valid texture "
+       "coordinate index!\n"},
       {"unreadable element", std::string(triangle) + "f 1 2 a\n",
-       "Error: line 4: face element 3 cannot be read!\n"},
+       "Error: line 4 of \"PATH\": face element 3 cannot be read!\n"},
+      // Damage that runs lines together or overwrites part of one.
+      {"text glued to an element", std::string(triangle) + "f 1 2 3x\n",
+       "Error: line 4 of \"PATH\": a face line holds more than its "
+       "elements!\n"},
+      {"a word that is no element", std::string(triangle) + "f 1 2 3 \xa5\n",
+       "Error: line 4 of \"PATH\": a face line holds more than its "
+       "elements!\n"},
+      {"text after a vertex", "v 1 2 3 \xa5 4 5 6\n" + face,
+       "Error reading vertex data! (line 1) in \"PATH\"\n"},
+      {"text after a normal", std::string(triangle) + "vn 0 0 1x\n" + face,
+       "Error reading normal vectors! (line 4) in \"PATH\"\n"},
       {"line too long for the second pass",
-       std::string(triangle) + longComment + "f 1 2 3\n",
-       "Error: line 4 is longer than 127 characters!\n"},
+       std::string(triangle) + longComment + face,
+       "Error: line 4 of \"PATH\" is longer than 127 characters!\n"},
       {"line too long for the first pass",
-       "#" + std::string(300, 'x') + "\n" + triangle,
-       "Error: line 1 is longer than 255 characters!\n"},
+       "#" + std::string(300, 'x') + "\n" + triangle + face,
+       "Error: line 1 of \"PATH\" is longer than 255 characters!\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.what);
     objLoad r = loadText(c.text, &mesh);
     EXPECT_EQ(r.result, 0);
-    EXPECT_EQ(r.err, c.err);
+    std::string err = c.err;
+    err.replace(err.find("PATH"), 4, r.path);
+    EXPECT_EQ(r.err, err);
     EXPECT_TRUE(allZero(mesh));
   }
 }

@@ -64,7 +64,12 @@ TEST(ReaderStartupTest, FatalAssetErrorsEndStartUpWithTheirStatus) {
       {"a model that points outside its vertices",
        {{}, {{"model/veg.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 9\n"}}},
        1,
-       "Error: line 4: face element 3 has no valid vertex index!\n"},
+       "Error: line 4 of \"model/veg.obj\": face element 3 has no valid vertex "
+       "index!\n"},
+      {"a model cut short before its faces",
+       {{}, {{"model/rock_a.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\n"}}},
+       1,
+       "error: no face found! in \"model/rock_a.obj\"\n"},
       {"a missing texture and no safety texture",
        {{"textures/crate.bmp", "textures/oops.bmp"}, {}},
        254,

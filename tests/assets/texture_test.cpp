@@ -18,10 +18,11 @@
 
 namespace {
 
-// Pixels as the file stores them (blue, green, red; packed rows, which is
-// how the loader reads them), and as GL should get them after the swap.
-const std::string oopsFilePixels("\x10\x20\x30\x40\x50\x60"
-                                 "\x70\x80\x90\xa0\xb0\xc0");
+// Pixels as the file stores them (blue, green, red; rows of 6 bytes padded
+// to 8), and as GL should get them after the swap.
+const std::string oopsFilePixels("\x10\x20\x30\x40\x50\x60\0\0"
+                                 "\x70\x80\x90\xa0\xb0\xc0\0\0",
+                                 16);
 const std::string oopsTexels("\x30\x20\x10\x60\x50\x40"
                              "\x90\x80\x70\xc0\xb0\xa0",
                              12);
@@ -149,22 +150,78 @@ TEST_F(TextureTest, LoadsSwappedPixelsWithTheStatedParameters) {
   }
 }
 
-TEST_F(TextureTest, RowsNotAWholeNumberOfWordsLoadSkewed) {
-  // 2x2: each file row is 6 bytes of pixels and 2 of padding, but the block
-  // is read packed, so the padding shifts the second row.
+TEST_F(TextureTest, PaddedRowsReachGlUnskewed) {
+  // 2x2: each file row is 6 bytes of pixels and 2 of padding.
   const std::string file("\x01\x02\x03\x04\x05\x06\xee\xee"
                          "\x07\x08\x09\x0a\x0b\x0c\xee\xee",
                          16);
-  folder.write("textures/skew.bmp", bmpFile(2, 2, 24, file));
+  folder.write("textures/pad.bmp", bmpFile(2, 2, 24, file));
   ConsoleCapture console;
-  GLuint name = loadTexture("textures/skew.bmp", 1);
+  GLuint name = loadTexture("textures/pad.bmp", 1);
   console.stop();
   EXPECT_EQ(console.err(),
-            "Loading texture 'textures/skew.bmp'...\n" + headerLines(2, 2, 24));
-  const std::string packed("\x03\x02\x01\x06\x05\x04"
-                           "\x07\xee\xee\x0a\x09\x08",
-                           12);
-  EXPECT_EQ(texels(name), packed);
+            "Loading texture 'textures/pad.bmp'...\n" + headerLines(2, 2, 24));
+  const std::string texels2x2("\x03\x02\x01\x06\x05\x04"
+                              "\x09\x08\x07\x0c\x0b\x0a",
+                              12);
+  EXPECT_EQ(texels(name), texels2x2);
+}
+
+// Writes `value` at byte `at` of `file`, little-endian.
+void patch32(std::string &file, size_t at, uint32_t value) {
+  for (int i = 0; i < 4; ++i)
+    file[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The decoding alone, pixel by pixel, on files as image tools write them.
+TEST(BmpRead, PixelsComeFromTheirOffsetAndPaddedRows) {
+  // 3x2, every pixel different: rows of 9 bytes, padded to 12 in the file.
+  std::string rows, expected;
+  for (int y = 0; y < 2; ++y) {
+    for (int x = 0; x < 3; ++x) {
+      unsigned char b = 10 + 3 * y + x, g = 100 + 3 * y + x,
+                    r = 200 + 3 * y + x;
+      rows +=
+          {static_cast<char>(b), static_cast<char>(g), static_cast<char>(r)};
+      expected +=
+          {static_cast<char>(r), static_cast<char>(g), static_cast<char>(b)};
+    }
+    rows.append(3, '\xee');
+  }
+  std::string plain = bmpFile(3, 2, 24, rows);
+  std::string big = bmpFile(3, 2, 24, rows, 124);
+  std::string offsetPastEnd = plain, offsetInHeader = plain;
+  patch32(offsetPastEnd, 10, static_cast<uint32_t>(plain.size()));
+  patch32(offsetInHeader, 10, 20);
+  struct {
+    const char *what;
+    std::string file;
+    bmpResult result;
+  } cases[] = {
+      {"40-byte info header", plain, bmpLoaded},
+      {"124-byte info header", big, bmpLoaded},
+      {"no padding after the last row", plain.substr(0, plain.size() - 3),
+       bmpLoaded},
+      {"last row cut short", plain.substr(0, plain.size() - 4), bmpShortRead},
+      {"offset at the end of the file", offsetPastEnd, bmpBadSize},
+      {"offset inside the headers", offsetInHeader, bmpBadSize},
+  };
+  TempDir dir;
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string path = dir.write("t.bmp", c.file);
+    std::ostringstream log;
+    bmpImage image;
+    ASSERT_EQ(readBmp(path.c_str(), &image, log), c.result);
+    EXPECT_EQ(log.str(), headerLines(3, 2, 24));
+    if (c.result == bmpLoaded) {
+      EXPECT_EQ(std::string(reinterpret_cast<char *>(image.pixels), 18),
+                expected);
+    } else {
+      EXPECT_EQ(image.pixels, nullptr);
+    }
+    std::free(image.pixels);
+  }
 }
 
 TEST_F(TextureTest, NonPowerOfTwoImagesAreScaled) {

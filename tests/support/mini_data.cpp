@@ -117,12 +117,12 @@ const char *const miniFragmentShader =
     "}\n";
 
 std::string bmpFile(int32_t width, int32_t height, uint16_t bitCount,
-                    const std::string &pixels) {
+                    const std::string &pixels, uint32_t infoSize) {
   std::string s = "BM";
-  put32(s, static_cast<uint32_t>(54 + pixels.size()));
+  put32(s, static_cast<uint32_t>(14 + infoSize + pixels.size()));
   put32(s, 0);
-  put32(s, 54); // pixel data offset
-  put32(s, 40); // info header size
+  put32(s, 14 + infoSize); // pixel data offset
+  put32(s, infoSize);
   put32(s, static_cast<uint32_t>(width));
   put32(s, static_cast<uint32_t>(height));
   put16(s, 1); // planes
@@ -133,6 +133,9 @@ std::string bmpFile(int32_t width, int32_t height, uint16_t bitCount,
   put32(s, 2835);
   put32(s, 0);
   put32(s, 0);
+  // Larger headers (108, 124 bytes) add colour-space fields; zero is as
+  // good as any value for them, since readers of 24-bit images skip them.
+  s.append(infoSize > 40 ? infoSize - 40 : 0, '\0');
   return s + pixels;
 }
 

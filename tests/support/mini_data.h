@@ -50,10 +50,11 @@ void writeMiniData(const std::string &root,
 ProcessResult runAtoll(const std::string &dir, int timeoutSeconds = 60,
                        std::map<std::string, std::string> env = {});
 
-// A BMP file: the 14-byte file header, a 40-byte info header with these
-// fields, then `pixels` exactly as given (no padding added).
+// A BMP file: the 14-byte file header, an info header of `infoSize` bytes
+// (at least 40) with these fields, then `pixels` exactly as given (no padding
+// added), at the offset the file header gives.
 std::string bmpFile(int32_t width, int32_t height, uint16_t bitCount,
-                    const std::string &pixels);
+                    const std::string &pixels, uint32_t infoSize = 40);
 // A 24-bit BMP of one colour, rows padded to 4 bytes as BMP writers do.
 std::string solidBmp(int width, int height, unsigned char r, unsigned char g,
                      unsigned char b);

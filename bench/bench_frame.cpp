@@ -12,11 +12,9 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "assets/shader.h"
 #include "audio/audio.h"
 #include "combat/abilities.h"
 #include "combat/playerstate.h"
-#include "render/environment.h"
 #include "render/scene.h"
 #include "shell/gametick.h"
 #include "shell/globals.h"
@@ -41,11 +39,7 @@ bool startGame() {
   camEyeHeight = 5;
   camEyeOffsetZ = 3.5f;
   loadAttacks();
-  loadStartupTextures();
-  loadStartupModels();
-  buildSceneryLists();
-  buildSpriteList();
-  initGlewAndShaders();
+  loadStartupData();
   reshape(800, 600);
   for (int k = 0; k < 5; ++k)
     chosenAttacks[k] = k;

@@ -44,6 +44,14 @@ void loadStartupModels() {
   loadMtlFile("model/veg.mtl", vegMaterials, 4);
 }
 
+void loadStartupData() {
+  loadStartupTextures();
+  loadStartupModels();
+  buildSceneryLists();
+  buildSpriteList();
+  initGlewAndShaders();
+}
+
 void startUp(int &argc, char **argv) {
   keepFrameMemory();
   srand(static_cast<unsigned int>(time(nullptr)));
@@ -72,11 +80,7 @@ void startUp(int &argc, char **argv) {
   glutKeyboardFunc(menuKeyboard);
   glutSpecialFunc(specialKeys);
 
-  loadStartupTextures();
-  loadStartupModels();
-  buildSceneryLists();
-  buildSpriteList();
-  initGlewAndShaders();
+  loadStartupData();
 }
 
 int atollMain(int argc, char **argv) {

@@ -11,3 +11,6 @@ void reshape(int width, int height);
 void loadStartupTextures();
 // The OBJ and MTL loads of start-up.
 void loadStartupModels();
+// What start-up reads and builds once a GL context exists: the textures, the
+// models, the display lists, GLEW and the water shaders.
+void loadStartupData();

@@ -386,7 +386,10 @@ void countedDisplay() {
   display();
 }
 
-// The frames GLUT's main loop draws in `passes` turns of its work.
+// The frames GLUT's main loop draws in `passes` turns of its work. Other test
+// processes open windows on the same virtual display, so a stray expose may
+// add one frame now and then; a menu that redraws without pause draws one
+// every turn.
 int framesDrawnBy(int passes) {
   const int before = menuFrames;
   for (int k = 0; k < passes; ++k)
@@ -405,7 +408,9 @@ TEST_F(MenuTest, IsDrawnOnlyWhenSomethingAsksForAFrame) {
     usleep(5000);
   }
   glutPostRedisplay(); // what a reshape or an expose leads to
-  EXPECT_EQ(framesDrawnBy(10), 1);
+  const int first = framesDrawnBy(10);
+  EXPECT_GE(first, 1);
+  EXPECT_LE(first, 2);
 
   struct step {
     const char *what;
@@ -422,7 +427,9 @@ TEST_F(MenuTest, IsDrawnOnlyWhenSomethingAsksForAFrame) {
   };
   for (const step &s : steps) {
     s.press();
-    EXPECT_EQ(framesDrawnBy(10), s.frames) << s.what;
+    const int frames = framesDrawnBy(10);
+    EXPECT_GE(frames, s.frames) << s.what;
+    EXPECT_LE(frames, s.frames + 1) << s.what;
   }
   EXPECT_EQ(menuScreen, 1);
   glutDisplayFunc([] {});

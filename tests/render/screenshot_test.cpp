@@ -11,7 +11,6 @@
 #include "audio/audio.h"
 #include "combat/abilities.h"
 #include "combat/playerstate.h"
-#include "render/environment.h"
 #include "render/hud.h"
 #include "render/scene.h"
 #include "render_fixture.h"
@@ -44,11 +43,7 @@ void loadLikeStartUp() {
   camEyeOffsetZ = 3.5f;
   camTargetHeight = camTargetOffsetZ = 0;
   loadAttacks();
-  loadStartupTextures();
-  loadStartupModels();
-  buildSceneryLists();
-  buildSpriteList();
-  initGlewAndShaders();
+  loadStartupData();
   reshape(800, 600);
 }
 

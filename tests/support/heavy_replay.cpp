@@ -10,12 +10,10 @@
 #include <filesystem>
 
 #include "assets/animmodel.h"
-#include "assets/shader.h"
 #include "audio/audio.h"
 #include "combat/abilities.h"
 #include "combat/playerstate.h"
 #include "effects/beam.h"
-#include "render/environment.h"
 #include "render/scene.h"
 #include "shell/gametick.h"
 #include "shell/globals.h"
@@ -137,11 +135,7 @@ bool startHeavyReplay() {
   gWorld->height = 600;
   glClearColor(1, 1, 1, 1);
   loadAttacks();
-  loadStartupTextures();
-  loadStartupModels();
-  buildSceneryLists();
-  buildSpriteList();
-  initGlewAndShaders();
+  loadStartupData();
   reshape(800, 600);
 
   // The menus: new game, then fireball, rapid shot, crate, heal and smite.

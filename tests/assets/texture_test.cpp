@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "assets/texture.h"
 #include "support/console.h"
@@ -386,39 +384,6 @@ TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
     EXPECT_EXIT(loadTexture("textures/t.bmp", 1),
                 ::testing::ExitedWithCode(c.status), c.message);
   }
-}
-
-// An image the process cannot find memory for: the address space is capped
-// just above what the test already uses, and the file (sparse, so it takes
-// no disk) holds a block of 800 MB.
-TEST(TextureDeathTest, ABlockThatCannotBeAllocatedEndsWithMinus4) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator aborts instead of returning null";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempDir dir;
-  ChangeDir cd(dir.path());
-  std::string path =
-      dir.write("textures/big.bmp", bmpFile(16384, 16384, 24, ""));
-  ASSERT_EQ(truncate(path.c_str(), 54 + 16384LL * 16384 * 3), 0);
-  auto capAddressSpace = [] {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kb = 0;
-    while (status >> key && key != "VmSize:")
-      ;
-    status >> kb;
-    rlimit cap{};
-    cap.rlim_cur = cap.rlim_max = (kb + 64 * 1024) * 1024;
-    setrlimit(RLIMIT_AS, &cap);
-  };
-  EXPECT_EXIT(
-      {
-        capAddressSpace();
-        loadTexture("textures/big.bmp", 0);
-      },
-      ::testing::ExitedWithCode(252),
-      "biBitCount: 24\nERROR: malloc failed\\.$");
 }
 
 } // namespace

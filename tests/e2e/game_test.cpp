@@ -10,25 +10,54 @@
 
 #include "files.h"
 #include "game_process.h"
+#include "png_image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The same run drives the Windows game under Wine (scripts/test windows):
+// ATOLL_E2E_GAME names the program to start, ATOLL_E2E_CWD the folder it
+// starts in, ATOLL_E2E_ARTIFACTS where its console and pictures go, and
+// ATOLL_E2E_REFERENCE_MENU a picture of the menu that this one must match.
+std::string setting(const char *name, const std::string &fallback) {
+  const char *v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+// Takes pictures of the screen until the menu matches the reference (the
+// first frame may come late under Wine); the share of differing pixels.
+double menuDifference(const std::string &picture,
+                      const std::string &reference) {
+  rgbImage want, got;
+  if (!readPng(reference, &want))
+    return 1;
+  double share = 1;
+  for (int tries = 0; tries < 20 && share > 0.001; ++tries) {
+    if (tries > 0)
+      std::this_thread::sleep_for(500ms);
+    system(("import -window root " + picture + " 2>/dev/null").c_str());
+    share = readPng(picture, &got) ? differingShare(want, got, 8) : 1;
+  }
+  return share;
+}
+
 TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   const std::string data = ATOLL_DATA_DIR;
   if (!getenv("DISPLAY"))
     GTEST_SKIP() << "no X display";
-  if (!fs::exists(data + "/model"))
+  const std::string binary = setting("ATOLL_E2E_GAME", ATOLL_BINARY);
+  if (binary == ATOLL_BINARY && !fs::exists(data + "/model"))
     GTEST_SKIP() << "no generated data in " << data;
   ASSERT_EQ(system("command -v xdotool >/dev/null"), 0);
 
-  const std::string artifacts = fs::current_path().string() + "/e2e";
+  const std::string artifacts =
+      setting("ATOLL_E2E_ARTIFACTS", fs::current_path().string() + "/e2e");
   fs::create_directories(artifacts);
   // Its standard output goes to a file, so the debug lines below reach it
   // only because the game line-buffers them.
-  GameProcess game(ATOLL_BINARY, data, artifacts);
+  GameProcess game(binary, setting("ATOLL_E2E_CWD", data), artifacts);
 
   // The window: title "Atoll", 800x600 at the top-left corner.
   std::string id = game.waitForWindow();
@@ -44,8 +73,13 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   })) << game.err();
 
   game.focus(id);
-  system(
-      ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
+  const std::string reference = setting("ATOLL_E2E_REFERENCE_MENU", "");
+  if (reference.empty())
+    system(
+        ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
+  else
+    EXPECT_LE(menuDifference(artifacts + "/menu.png", reference), 0.001)
+        << "the menu differs from " << reference;
 
   // Main menu: Enter opens the choice; five choices, one of each attack.
   xdo("key Return");

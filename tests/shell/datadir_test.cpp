@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "platform/process.h"
 #include "shell/datadir.h"
 
 namespace {
@@ -34,12 +35,16 @@ TEST(DataDir, ATreeNeedsAllFourDataFolders) {
 }
 
 TEST(DataDir, CandidatesAreTheBuildDataThenTheInstalledShare) {
-  EXPECT_EQ(dataDirCandidates("/opt/atoll/bin/atoll"),
-            (std::vector<std::string>{"/opt/atoll/bin/data",
-                                      "/opt/atoll/share/atoll"}));
+  std::vector<std::string> found = dataDirCandidates("/opt/atoll/bin/atoll");
+  ASSERT_EQ(found.size(), 2u);
+  // Compared as paths: Windows writes the joins with its own separator.
+  EXPECT_EQ(fs::path(found[0]),
+            fs::path("/opt/atoll/bin/data").make_preferred());
+  EXPECT_EQ(fs::path(found[1]),
+            fs::path("/opt/atoll/share/atoll").make_preferred());
   EXPECT_TRUE(dataDirCandidates("").empty());
   // The running test binary's own path is found.
-  EXPECT_EQ(fs::path(executablePath()).filename(), "test_shell");
+  EXPECT_EQ(fs::path(executablePath()).stem(), "test_shell");
 }
 
 TEST(DataDir, EntersTheFirstFolderThatHoldsTheData) {

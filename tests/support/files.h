@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
-// A fresh empty folder under /tmp, removed with everything in it on
-// destruction.
+// A path in the system's temporary folder that nothing uses yet:
+// atoll-<tag>-<random>.
+std::string uniqueTempPath(const std::string &tag);
+
+// A fresh empty folder in the system's temporary folder, removed with
+// everything in it on destruction.
 class TempDir {
 public:
   TempDir();

@@ -355,20 +355,20 @@ TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
     bool oops;           // write the good safety texture
     std::string texture; // textures/t.bmp, if not empty
     std::string safety;  // textures/oops.bmp instead, if not empty
-    int status;
+    int status;          // the value handed to exit
     const char *message;
   } cases[] = {
       {"pixel block cut short", true, bmpFile(2, 2, 24, std::string(11, 'x')),
-       "", 251, "ERROR: can not read texture\\.$"},
-      {"header cut short", true, std::string(30, 'x'), "", 251,
+       "", -5, "ERROR: can not read texture\\.$"},
+      {"header cut short", true, std::string(30, 'x'), "", -5,
        "ERROR: can not read texture\\.$"},
-      {"safety texture missing", false, "", "", 254,
+      {"safety texture missing", false, "", "", -2,
        "ERROR: file does not exist\\.\n$"},
       {"safety texture not 24-bit", false, "", bmpFile(2, 2, 32, "12345678"),
-       253, "biBitCount: 32\nERROR: Bpp is not 24\\.\n$"},
+       -3, "biBitCount: 32\nERROR: Bpp is not 24\\.\n$"},
       {"safety texture of bad size", false, "", bmpFile(0, 5, 24, "12345678"),
-       251, "ERROR: bad image size\\.\n$"},
-      {"safety texture cut short", false, "", bmpFile(2, 2, 24, "1234"), 251,
+       -5, "ERROR: bad image size\\.\n$"},
+      {"safety texture cut short", false, "", bmpFile(2, 2, 24, "1234"), -5,
        "ERROR: can not read texture\\.$"},
   };
   for (const auto &c : cases) {
@@ -382,7 +382,7 @@ TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
     if (!c.texture.empty())
       dir.write("textures/t.bmp", c.texture);
     EXPECT_EXIT(loadTexture("textures/t.bmp", 1),
-                ::testing::ExitedWithCode(c.status), c.message);
+                ::testing::ExitedWithCode(exitStatusSeen(c.status)), c.message);
   }
 }
 

@@ -26,9 +26,14 @@ std::string setting(const char *name, const std::string &fallback) {
   return v && *v ? v : fallback;
 }
 
-// Takes pictures of the screen until the menu matches the reference (the
+// A picture of the game's window alone (800 x 600), wherever it lies.
+void takePicture(const std::string &window, const std::string &path) {
+  system(("import -window " + window + " " + path + " 2>/dev/null").c_str());
+}
+
+// Takes pictures of the window until the menu matches the reference (the
 // first frame may come late under Wine); the share of differing pixels.
-double menuDifference(const std::string &picture,
+double menuDifference(const std::string &window, const std::string &picture,
                       const std::string &reference) {
   rgbImage want, got;
   if (!readPng(reference, &want))
@@ -37,7 +42,7 @@ double menuDifference(const std::string &picture,
   for (int tries = 0; tries < 20 && share > 0.001; ++tries) {
     if (tries > 0)
       std::this_thread::sleep_for(500ms);
-    system(("import -window root " + picture + " 2>/dev/null").c_str());
+    takePicture(window, picture);
     share = readPng(picture, &got) ? differingShare(want, got, 8) : 1;
   }
   return share;
@@ -64,8 +69,11 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   ASSERT_FALSE(id.empty()) << "no window; console:\n" << game.err();
   EXPECT_EQ(commandOutput("xdotool getwindowname " + id), "Atoll\n");
   std::string geometry = commandOutput("xdotool getwindowgeometry " + id);
-  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
+  // On Windows the position is the outer frame's: the drawing area the
+  // X server sees lies below the title bar that Wine leaves room for.
+  if (binary == ATOLL_BINARY)
+    EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   ASSERT_TRUE(game.waitFor([&] {
     return game.err().find("INFO: Loading Shaders... OK") !=
                std::string::npos ||
@@ -75,10 +83,9 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   game.focus(id);
   const std::string reference = setting("ATOLL_E2E_REFERENCE_MENU", "");
   if (reference.empty())
-    system(
-        ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
+    takePicture(id, artifacts + "/menu.png");
   else
-    EXPECT_LE(menuDifference(artifacts + "/menu.png", reference), 0.001)
+    EXPECT_LE(menuDifference(id, artifacts + "/menu.png", reference), 0.001)
         << "the menu differs from " << reference;
 
   // Main menu: Enter opens the choice; five choices, one of each attack.
@@ -129,8 +136,7 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   xdo("mouseup 1");
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(game.running()) << game.err();
-  system(
-      ("import -window root " + artifacts + "/game.png 2>/dev/null").c_str());
+  takePicture(id, artifacts + "/game.png");
 
   xdo("key q");
   EXPECT_EQ(game.exitStatus(), 0) << game.err();

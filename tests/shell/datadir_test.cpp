@@ -73,7 +73,7 @@ TEST(DataDir, EntersTheFirstFolderThatHoldsTheData) {
     std::string here = fs::current_path().string();
     console.stop();
     EXPECT_TRUE(found);
-    EXPECT_EQ(here, (root / c.expected).string());
+    EXPECT_EQ(here, (root / fs::path(c.expected).make_preferred()).string());
     // Finding the data is silent, wherever it was.
     EXPECT_EQ(console.out(), "");
     EXPECT_EQ(console.err(), "");
@@ -94,9 +94,9 @@ TEST(DataDir, NoDataSaysWhereItLookedAndStaysPut) {
   EXPECT_EQ(console.out(), "");
   EXPECT_EQ(console.err(),
             "ERROR: no game data (model/, textures/, music/, shaders/) in " +
-                root.string() + ", " + root.string() + "/bin/data or " +
-                root.string() +
-                "/share/atoll; start atoll from the folder that holds them "
+                root.string() + ", " + (root / "bin" / "data").string() +
+                " or " + (root / "share" / "atoll").string() +
+                "; start atoll from the folder that holds them "
                 "(a build's data/ or an install's share/atoll).\n");
 }
 

@@ -61,3 +61,11 @@ std::string readFile(const std::string &path) {
   ss << in.rdbuf();
   return ss.str();
 }
+
+int exitStatusSeen(int value) {
+#ifdef _WIN32
+  return value;
+#else
+  return value & 0xff;
+#endif
+}

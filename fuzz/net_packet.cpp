@@ -34,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (early && early != length)
       std::abort();
   }
-  bool possible = length == 0 || length == notAPacket ||
+  // Only the marker followed by a kind of no known length is taken whole.
+  bool knownKind = size > 1 && (data[1] == errorReply ||
+                                data[1] == deltaBatch || data[1] == playerMove);
+  if ((length == unframed) != (size > 1 && data[0] == 0x23 && !knownKind))
+    std::abort();
+  bool possible = length == 0 || length == notAPacket || length == unframed ||
                   length == errorReplySize || length == playerMoveSize ||
                   (length >= headerSize && length <= maxDeltaPacket &&
                    (length - headerSize) % 16 == 0);

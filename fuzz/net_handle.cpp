@@ -18,6 +18,12 @@
 namespace {
 gamestate_t *game = nullptr;
 
+// The marker followed by a kind the server has no length for.
+bool unknownKind(const uint8_t *bytes, size_t size) {
+  return size > 1 && bytes[0] == 0x23 && bytes[1] != errorReply &&
+         bytes[1] != deltaBatch && bytes[1] != playerMove;
+}
+
 void expectReplies(const cInfo &c, size_t most) {
   if (c.out.size() % errorReplySize || c.out.size() > most * errorReplySize)
     std::abort();
@@ -53,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   cInfo streamed{};
   std::chrono::steady_clock::time_point now{};
   size_t pieces = 0;
-  bool unknownFirst = framedLength(block, size) == unframed;
+  bool unknownFirst = unknownKind(block, size);
   std::vector<vec2> motions;
   for (const playerstate_t &p : game->players)
     motions.push_back(p.motion);

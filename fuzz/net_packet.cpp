@@ -35,9 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
       std::abort();
   }
   // Only the marker followed by a kind of no known length is taken whole.
-  bool knownKind = size > 1 && (data[1] == errorReply ||
-                                data[1] == deltaBatch || data[1] == playerMove);
-  if ((length == unframed) != (size > 1 && data[0] == 0x23 && !knownKind))
+  bool unknownKind = size > 1 && data[0] == 0x23 && data[1] != errorReply &&
+                     data[1] != deltaBatch && data[1] != playerMove;
+  if ((length == unframed) != unknownKind)
     std::abort();
   bool possible = length == 0 || length == notAPacket || length == unframed ||
                   length == errorReplySize || length == playerMoveSize ||

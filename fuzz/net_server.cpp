@@ -26,6 +26,12 @@ int peer = -1;
 
 std::vector<uint8_t> replies; // reply bytes not yet checked
 
+// The marker followed by a kind the server has no length for.
+bool unknownKind(const uint8_t *bytes, size_t size) {
+  return size > 1 && bytes[0] == 0x23 && bytes[1] != errorReply &&
+         bytes[1] != deltaBatch && bytes[1] != playerMove;
+}
+
 // True when fd has bytes to read right now.
 bool readable(int fd) {
   pollfd p{fd, POLLIN, 0};
@@ -63,8 +69,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   // takes such an input whole when nothing waits before it.
   int sock = srv->clients[0].sock;
   bool quiet = size <= server::receiveSize && srv->clients[0].in.empty() &&
-               !readable(sock) && replies.empty() &&
-               framedLength(data, size) == unframed && checkPacket(data, size);
+               !readable(sock) && replies.empty() && unknownKind(data, size) &&
+               checkPacket(data, size);
   if (send(peer, data, size, MSG_NOSIGNAL) != static_cast<ssize_t>(size))
     std::abort();
   // Serve while the server has bytes to read; each pass reads at most 1024.

@@ -34,7 +34,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (early && early != length)
       std::abort();
   }
-  bool possible = length == 0 || length == notAPacket ||
+  // Only the marker followed by a kind of no known length is taken whole.
+  bool unknownKind = size > 1 && data[0] == 0x23 && data[1] != errorReply &&
+                     data[1] != deltaBatch && data[1] != playerMove;
+  if ((length == unframed) != unknownKind)
+    std::abort();
+  bool possible = length == 0 || length == notAPacket || length == unframed ||
                   length == errorReplySize || length == playerMoveSize ||
                   (length >= headerSize && length <= maxDeltaPacket &&
                    (length - headerSize) % 16 == 0);

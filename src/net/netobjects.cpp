@@ -186,7 +186,7 @@ size_t framedLength(const uint8_t *bytes, size_t have) {
     // and waiting for its bytes would only hold the stream up.
     return bytes[7] > maxDeltaRecords ? notAPacket : headerSize + 16 * bytes[7];
   default:
-    return notAPacket;
+    return unframed;
   }
 }
 
@@ -212,6 +212,8 @@ void takePackets(gamestate_t *game, cInfo &from, const uint8_t *bytes,
       refuse();
       return;
     }
+    if (need == unframed)
+      need = in.size() - at;
     if (need == 0 || in.size() - at < need)
       break;
     if (!checkPacket(packet, need)) {

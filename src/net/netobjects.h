@@ -141,10 +141,13 @@ void handleMessage(gamestate_t *game, cInfo &from, const uint8_t *bytes,
 
 // framedLength's answer for bytes that cannot start any packet.
 constexpr size_t notAPacket = SIZE_MAX;
+// framedLength's answer for a packet of a kind this layer does not know:
+// its length cannot be told, so it is taken to be every byte held.
+constexpr size_t unframed = SIZE_MAX - 1;
 // The length of the packet that starts at `bytes`, judged from the `have`
 // bytes there: 0 while too few have arrived to tell, notAPacket when they
-// cannot start a packet (wrong marker, unknown kind, a deltaBatch of more
-// than 63 records).
+// cannot start a packet (wrong marker, a deltaBatch of more than 63
+// records), unframed for the marker followed by an unknown kind.
 size_t framedLength(const uint8_t *bytes, size_t have);
 
 // How long an incomplete packet waits for its remaining bytes.
@@ -153,6 +156,9 @@ constexpr std::chrono::milliseconds partialPacketWait{1000};
 // TCP delivers a byte stream, not messages: one receive may hold several
 // packets, or a piece of one. Appends `length` received bytes to from.in and
 // hands every whole packet now at its front to handleMessage, in order.
+// A packet of an unknown kind is everything held from its marker on, as a
+// server that did not frame would take it: with a good checksum it is
+// ignored, quietly, so that a peer speaking a newer kind draws no errors.
 // Bytes that cannot start a packet, or a whole packet with a bad checksum,
 // are answered with one errorReply and everything buffered is dropped: after
 // such bytes no packet boundary can be trusted. A packet still incomplete

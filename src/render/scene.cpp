@@ -61,8 +61,9 @@ void keepFrameMemory() {
   keepFreedMemory(64 << 20);
 }
 
-void updateFrameRate() {
-  int now = glutGet(GLUT_ELAPSED_TIME);
+void updateFrameRate() { updateFrameRate(glutGet(GLUT_ELAPSED_TIME)); }
+
+void updateFrameRate(int now) {
   fpsFrames += 1;
   if (now - fpsLastTime > 1000) {
     fps = static_cast<float>(fpsFrames * 1000.0 / (now - fpsLastTime));

@@ -19,6 +19,12 @@ void keepFrameMemory();
 
 // The pieces of display, so that a frame can be drawn without a swap and read
 // back from the back buffer.
+//
+// updateFrameRate counts one frame and, once more than a second of GLUT's
+// elapsed time has passed since fps was last recomputed, sets fps to the
+// frames per second since then. The second form is given that time, in
+// milliseconds, by a caller that steps the clock itself.
 void updateFrameRate();
+void updateFrameRate(int nowMs);
 // The whole game frame (overlay first, then the scene), without the swap.
 void drawGameScene();

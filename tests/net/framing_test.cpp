@@ -1,6 +1,6 @@
 // The server reads a byte stream and cuts it into packets by their kinds'
 // lengths: several packets in one write, one packet in many writes, a packet
-// followed by noise.
+// followed by noise, a packet of a kind whose length is not known here.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -87,6 +87,10 @@ TEST(Framing, CutsTheStreamIntoPacketsByTheirLengths) {
   const std::vector<uint8_t> b = movePacket(2, 1.5, 0.75);
   std::vector<uint8_t> damaged = a;
   damaged[30] ^= 0x10;
+  // A kind from a newer peer, with no length known here.
+  const std::vector<uint8_t> newer = sealedPacket(99, 0, 24);
+  std::vector<uint8_t> newerDamaged = newer;
+  newerDamaged[20] ^= 0x01;
 
   struct Case {
     std::string name;
@@ -116,12 +120,20 @@ TEST(Framing, CutsTheStreamIntoPacketsByTheirLengths) {
        0},
       // After a bad packet no boundary can be trusted: all buffered bytes go.
       {"a damaged move then a good one", {join({damaged, b})}, 0, 0, 0, 1},
-      {"an unknown kind then a move",
-       {join({sealedPacket(7, 0, 24), b})},
+      // A packet of an unknown kind is everything held from its marker on:
+      // alone and sound it is ignored without an answer...
+      {"an unknown kind", {newer}, 0, 0, 0, 0},
+      {"a move then an unknown kind", {join({a, newer})}, 0.25, 0, 1, 0},
+      {"an unknown kind then a move in the next write",
+       {newer, b},
        0,
-       0,
-       0,
-       1},
+       0.75,
+       1,
+       0},
+      // ... but a move behind it in the same write is part of it, and the
+      // whole fails its checksum, as does a damaged one alone.
+      {"an unknown kind then a move", {join({newer, b})}, 0, 0, 0, 1},
+      {"a damaged unknown kind", {newerDamaged}, 0, 0, 0, 1},
       {"a delta batch of 64 records",
        {sealedPacket(21, 64, 0), b},
        0,
@@ -240,8 +252,9 @@ TEST(FramedLength, KnowsEachKindsLengthFromItsHeader) {
       {{0x23, 21, 0, 0, 0, 0, 0, 0}, 12},
       {{0x23, 21, 0, 0, 0, 0, 0, 63}, 1020},
       {{0x23, 21, 0, 0, 0, 0, 0, 64}, notAPacket},
-      {{0x23, 2}, notAPacket},
-      {{0x23, 49}, notAPacket},
+      {{0x23, 2}, unframed},
+      {{0x23, 49}, unframed},
+      {{0x23, 99, 0, 0, 0, 0, 0, 0}, unframed},
   };
   for (const Case &c : cases)
     EXPECT_EQ(framedLength(c.bytes.data(), c.bytes.size()), c.length)

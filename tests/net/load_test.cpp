@@ -63,7 +63,7 @@ public:
   std::vector<uint8_t> next() {
     for (;;) {
       size_t need = framedLength(pending_.data(), pending_.size());
-      if (need == notAPacket)
+      if (need == notAPacket || need == unframed)
         return {};
       if (need && pending_.size() >= need) {
         std::vector<uint8_t> p(pending_.begin(), pending_.begin() + need);

@@ -148,7 +148,7 @@ private:
     in_.insert(in_.end(), chunk, chunk + got);
     size_t at = 0, need;
     while ((need = framedLength(in_.data() + at, in_.size() - at)) != 0 &&
-           need != notAPacket && in_.size() - at >= need) {
+           need != notAPacket && need != unframed && in_.size() - at >= need) {
       if (in_[at + 1] == errorReply)
         replies_++;
       else if (in_[at + 1] == deltaBatch && checkPacket(&in_[at], need))
@@ -157,7 +157,7 @@ private:
         strays_++;
       at += need;
     }
-    if (need == notAPacket)
+    if (need == notAPacket || need == unframed)
       strays_++, at = in_.size();
     in_.erase(in_.begin(), in_.begin() + static_cast<std::ptrdiff_t>(at));
     return true;

@@ -349,27 +349,39 @@ TEST_F(SceneTest, WaterUsesTheShaderProgramWithGameTimeAndSwitchesBack) {
 }
 
 // fps = frames * 1000 / ms, recomputed once more than a second has passed
-// since the last update; every display call counts, menus included.
+// since the last update; every display call counts, menus included. The test
+// holds the clock, so the edge is exact: 1000 ms is not more than a second.
 TEST_F(SceneTest, FrameRateIsRecomputedOnceASecondHasPassed) {
   gWorld->running = 0;
   menuScreen = 0;
   fps = 0;
   fpsFrames = 0;
-  int start = glutGet(GLUT_ELAPSED_TIME);
-  fpsLastTime = start - 500;
+  // The test's clock starts an hour past GLUT's, so the menu frame, whose
+  // display call reads GLUT's clock, is counted without ending a second.
+  const int t0 = glutGet(GLUT_ELAPSED_TIME) + 3600 * 1000;
+  fpsLastTime = t0;
   display(); // a menu frame
-  updateFrameRate();
-  updateFrameRate();
-  EXPECT_EQ(fps, 0.0f);
-  EXPECT_EQ(fpsFrames, 3);
-  EXPECT_EQ(fpsLastTime, start - 500);
 
-  std::this_thread::sleep_for(std::chrono::milliseconds(520));
-  updateFrameRate();
-  int elapsed = fpsLastTime - (start - 500);
-  EXPECT_GT(elapsed, 1000);
-  EXPECT_FLOAT_EQ(fps, static_cast<float>(4 * 1000.0 / elapsed));
-  EXPECT_EQ(fpsFrames, 0);
+  const double first = 5 * 1000.0 / 1001;
+  struct Step {
+    int at_ms; // the frame's time, from t0
+    double fps;
+    int frames, last_ms; // the count and the last recomputation after it
+  } steps[] = {
+      {500, 0, 2, 0},
+      {999, 0, 3, 0},
+      {1000, 0, 4, 0},
+      {1001, first, 0, 1001},
+      {1500, first, 1, 1001},
+      {2001, first, 2, 1001}, // the next second counts from the update
+      {2002, 3 * 1000.0 / 1001, 0, 2002},
+  };
+  for (const Step &s : steps) {
+    updateFrameRate(t0 + s.at_ms);
+    EXPECT_FLOAT_EQ(fps, static_cast<float>(s.fps)) << s.at_ms << " ms";
+    EXPECT_EQ(fpsFrames, s.frames) << s.at_ms << " ms";
+    EXPECT_EQ(fpsLastTime, t0 + s.last_ms) << s.at_ms << " ms";
+  }
 }
 
 // The counter starts at 0 ms: the first rate appears on the first frame more

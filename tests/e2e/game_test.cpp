@@ -72,8 +72,9 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
   // On Windows the position is the outer frame's: the drawing area the
   // X server sees lies below the title bar that Wine leaves room for.
-  if (binary == ATOLL_BINARY)
+  if (binary == ATOLL_BINARY) {
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  }
   ASSERT_TRUE(game.waitFor([&] {
     return game.err().find("INFO: Loading Shaders... OK") !=
                std::string::npos ||
@@ -82,11 +83,12 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
 
   game.focus(id);
   const std::string reference = setting("ATOLL_E2E_REFERENCE_MENU", "");
-  if (reference.empty())
+  if (reference.empty()) {
     takePicture(id, artifacts + "/menu.png");
-  else
+  } else {
     EXPECT_LE(menuDifference(id, artifacts + "/menu.png", reference), 0.001)
         << "the menu differs from " << reference;
+  }
 
   // Main menu: Enter opens the choice; five choices, one of each attack.
   xdo("key Return");

@@ -154,7 +154,8 @@ protected:
                          std::string(ATOLL_BUILD_DIR) + "/CPackConfig.cmake",
                          "-B", out_->path() + "/build"},
                         out_->path(), {}, 600);
-    for (const auto &e : fs::directory_iterator(out_->path() + "/build"))
+    std::error_code ec;
+    for (const auto &e : fs::directory_iterator(out_->path() + "/build", ec))
       if (e.path().extension() == ".deb")
         deb_ = e.path().string();
     if (!deb_.empty())
@@ -169,16 +170,17 @@ protected:
   }
   // The unpacked package's root folder.
   static std::string root() { return out_->path() + "/root"; }
+  // A field of the package's control file, without the line's end.
   static std::string field(const std::string &name) {
-    return commandOutput("dpkg-deb -f '" + deb_ + "' " + name);
+    std::string value = commandOutput("dpkg-deb -f '" + deb_ + "' " + name);
+    if (!value.empty() && value.back() == '\n')
+      value.pop_back();
+    return value;
   }
-  // Runs an installed checker on a file of the package; skips without it.
+  // Runs a checker on the PATH (the test has skipped if it is missing).
   static ProcessResult check(const std::string &tool,
                              std::vector<std::string> args) {
-    std::string path = toolPath(tool);
-    if (path.empty())
-      return {};
-    args.insert(args.begin(), path);
+    args.insert(args.begin(), toolPath(tool));
     return runProcess(args, out_->path(), {}, 300);
   }
   static std::unique_ptr<TempDir> out_;
@@ -217,7 +219,7 @@ TEST_F(Package, HoldsTheLayoutAndNamesTheLibrariesTheGameLinks) {
         "libsdl1.2debian", "libsdl-mixer1.2"})
     EXPECT_NE(depends.find(package), std::string::npos)
         << package << " in " << depends;
-  EXPECT_EQ(field("Section"), "games\n");
+  EXPECT_EQ(field("Section"), "games");
 }
 
 TEST_F(Package, LintianFindsNoErrorAndNoWarning) {
@@ -252,8 +254,7 @@ TEST_F(Package, MetainfoAndDesktopEntryValidateAndMatch) {
   // Software centres find the menu entry and the binary by these names, and
   // show the release the package carries.
   std::string xml = readFile(metainfo);
-  std::string version = field("Version");
-  version.pop_back();
+  const std::string version = field("Version");
   for (const std::string &element :
        {"<id>" + kAppId + "</id>",
         "<launchable type=\"desktop-id\">" + kAppId + ".desktop</launchable>",
@@ -271,12 +272,10 @@ TEST_F(Package, ManualPageLintsCleanAndChangelogNamesThisVersion) {
   EXPECT_EQ(r.status, 0) << r.out << r.err;
   EXPECT_EQ(r.out + r.err, "");
 
-  std::string version = field("Version");
+  const std::string version = field("Version");
   std::string top = commandOutput(
       "zcat '" + root() + "/usr/share/doc/atoll/changelog.gz' | head -n 1");
-  EXPECT_EQ(
-      top.rfind("atoll (" + version.substr(0, version.size() - 1) + ") ", 0),
-      0u)
+  EXPECT_EQ(top.rfind("atoll (" + version + ") ", 0), 0u)
       << top << " for " << version;
 }
 

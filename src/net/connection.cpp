@@ -1,51 +1,19 @@
 #include "net/connection.h"
 
-#include <arpa/inet.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <climits>
 
 #include "net/netobjects.h"
+#include "net/sockets.h"
 
 namespace {
-// BSD sockets need no start-up or clean-up; see wsaData_t.
-int WSAStartup(uint16_t version, wsaData_t *data) {
-  data->wVersion = version;
-  return 0;
-}
-int WSACleanup() { return 0; }
-
-// One send or receive call moves at most INT_MAX bytes, so its count always
-// fits the int the callers return.
-size_t callSize(size_t length) {
-  return std::min(length, static_cast<size_t>(INT_MAX));
-}
-
-// select may only be given descriptors below FD_SETSIZE.
-bool fitsSet(int fd) { return fd >= 0 && fd < FD_SETSIZE; }
-
-void closeOrderly(int fd) {
-  ::shutdown(fd, SHUT_WR);
-  ::close(fd);
-}
-
-// A non-blocking call that found nothing to do, or was interrupted.
-bool wouldBlock() {
-  return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-}
+using netsys::closeOrderly;
+using netsys::fitsSet;
 
 // Closes a client the server gives up on, or that has gone; the entry stays,
 // marked closed, until the next broadcast removes it.
 void markClosed(cInfo &c) {
   if (c.sock >= 0)
-    ::close(c.sock);
+    netsys::close(c.sock);
   c.sock = -1;
   c.connected = 0;
   std::vector<uint8_t>().swap(c.in);
@@ -57,11 +25,10 @@ void markClosed(cInfo &c) {
 // count taken. A peer that has gone takes everything: it is noticed by its
 // next receive, and nothing sent to it can arrive anyway.
 size_t sendNow(int sock, const uint8_t *bytes, size_t length) {
-  ssize_t sent =
-      ::send(sock, bytes, callSize(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+  long sent = netsys::sendSome(sock, bytes, length, true);
   if (sent >= 0)
     return static_cast<size_t>(sent);
-  return wouldBlock() ? 0 : length;
+  return netsys::lastWouldBlock() ? 0 : length;
 }
 } // namespace
 
@@ -73,22 +40,22 @@ void client::disconnect() {
   if (!connected)
     return;
   closeOrderly(sock);
-  WSACleanup();
+  netsys::cleanup();
   sock = -1;
   connected = 0;
 }
 
 void client::drop() {
   if (sock >= 0)
-    ::close(sock);
-  WSACleanup();
+    netsys::close(sock);
+  netsys::cleanup();
   sock = -1;
   connected = 0;
 }
 
 void client::connect(const char *host, const char *service) {
   disconnect();
-  if (WSAStartup(0x0202, &wsaData) != 0)
+  if (!netsys::startup(0x0202, &wsaData.wVersion))
     throw gException("WSAStartup failed.");
 
   addrinfo hints{};
@@ -97,33 +64,33 @@ void client::connect(const char *host, const char *service) {
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo *list = nullptr;
   if (getaddrinfo(host, service, &hints, &list) != 0) {
-    WSACleanup();
+    netsys::cleanup();
     throw gException("getaddrinfo failed.");
   }
 
   for (addrinfo *a = list; a; a = a->ai_next) {
-    sock = ::socket(a->ai_family, a->ai_socktype, a->ai_protocol);
+    sock = netsys::open(a->ai_family, a->ai_socktype, a->ai_protocol, false);
     if (sock < 0) {
       freeaddrinfo(list);
-      WSACleanup();
+      netsys::cleanup();
       throw gException("Error at socket().");
     }
     if (::connect(sock, a->ai_addr, a->ai_addrlen) == 0)
       break;
-    ::close(sock);
+    netsys::close(sock);
     sock = -1;
   }
   freeaddrinfo(list);
 
   if (sock < 0) {
-    WSACleanup();
+    netsys::cleanup();
     throw gException("connect failed.");
   }
   connected = 1;
 }
 
 int client::send(const void *data, size_t length) {
-  ssize_t sent = ::send(sock, data, callSize(length), MSG_NOSIGNAL);
+  long sent = netsys::sendSome(sock, data, length, false);
   if (sent < 0) {
     drop();
     throw gException("send failed.");
@@ -132,7 +99,7 @@ int client::send(const void *data, size_t length) {
 }
 
 int client::recv(void *buffer, size_t size) {
-  ssize_t got = ::recv(sock, buffer, callSize(size), 0);
+  long got = netsys::recvSome(sock, buffer, size);
   if (got < 0) {
     drop();
     throw gException("recv failed.");
@@ -147,7 +114,7 @@ server::~server() { close(); }
 int server::listen(const char *service) {
   if (listening)
     close();
-  if (WSAStartup(0x0202, &wsaData) != 0)
+  if (!netsys::startup(0x0202, &wsaData.wVersion))
     throw gException("WSAStartup failed.");
 
   addrinfo hints{};
@@ -157,41 +124,39 @@ int server::listen(const char *service) {
   hints.ai_flags = AI_PASSIVE;
   addrinfo *list = nullptr;
   if (getaddrinfo(nullptr, service, &hints, &list) != 0) {
-    WSACleanup();
+    netsys::cleanup();
     throw gException("getaddrinfo failed.");
   }
 
   // Non-blocking, so that poll never waits in accept for a connection that
   // went away after select saw it.
-  sock = ::socket(list->ai_family,
-                  list->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC,
-                  list->ai_protocol);
+  sock =
+      netsys::open(list->ai_family, list->ai_socktype, list->ai_protocol, true);
   // A listening socket that select cannot watch would never accept anyone.
   if (sock >= 0 && !fitsSet(sock)) {
-    ::close(sock);
+    netsys::close(sock);
     sock = -1;
   }
   if (sock < 0) {
     freeaddrinfo(list);
-    WSACleanup();
+    netsys::cleanup();
     throw gException("Error at socket()");
   }
-  // Connections this port served linger in TIME_WAIT after a close; without
-  // this a restarted server, or listen called again, could not bind it.
-  int reuse = 1;
-  ::setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &reuse, sizeof reuse);
+  // A restarted server, or listen called again, must bind the port while
+  // the connections it served linger after their close.
+  netsys::allowRestart(sock);
   if (::bind(sock, list->ai_addr, list->ai_addrlen) != 0) {
     freeaddrinfo(list);
-    ::close(sock);
+    netsys::close(sock);
     sock = -1;
-    WSACleanup();
+    netsys::cleanup();
     throw gException("bind failed");
   }
   freeaddrinfo(list);
   if (::listen(sock, SOMAXCONN) != 0) {
-    ::close(sock);
+    netsys::close(sock);
     sock = -1;
-    WSACleanup();
+    netsys::cleanup();
     throw gException("listen failed.");
   }
   listening = 1;
@@ -214,22 +179,21 @@ size_t server::openClients() const {
 }
 
 server::acceptResult server::acceptPending() {
-  int fd = ::accept4(sock, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+  int fd = netsys::acceptFrom(sock);
   if (fd < 0) {
     // The connection select saw may have been reset before we took it.
-    if (wouldBlock() || errno == ECONNABORTED)
+    if (netsys::lastWouldBlock() || netsys::lastAcceptAborted())
       return acceptResult::nonePending;
     return acceptResult::failed;
   }
   if (!fitsSet(fd) || openClients() >= maxClients) {
-    ::close(fd);
+    netsys::close(fd);
     return acceptResult::turnedAway;
   }
   // Every send here is a whole packet, or a whole queue: holding a small
   // reply back until the peer acknowledges earlier data (Nagle) would only
   // delay it by the peer's delayed acknowledgement.
-  int on = 1;
-  ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+  netsys::setNoDelay(fd);
   cInfo c{};
   c.sock = fd;
   c.connected = 1;
@@ -313,11 +277,9 @@ void server::poll() {
   }
 
   auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wait);
-  timeval timeout{static_cast<time_t>(micros.count() / 1000000),
-                  static_cast<suseconds_t>(micros.count() % 1000000)};
   // On a failure the sets' contents are unspecified: nothing counts as
   // ready, but the time limits below still apply.
-  if (::select(highest + 1, &readable, &writable, nullptr, &timeout) < 0) {
+  if (netsys::waitReady(highest, &readable, &writable, micros.count()) < 0) {
     FD_ZERO(&readable);
     FD_ZERO(&writable);
   }
@@ -345,10 +307,10 @@ void server::poll() {
     cInfo &c = clients[i];
     if (!c.connected)
       continue;
-    ssize_t got = 0;
+    long got = 0;
     if (ready(c.sock)) {
-      got = ::recv(c.sock, buffer, sizeof buffer, 0);
-      if (got == 0 || (got < 0 && !wouldBlock())) {
+      got = netsys::recvSome(c.sock, buffer, sizeof buffer);
+      if (got == 0 || (got < 0 && !netsys::lastWouldBlock())) {
         // 0: the peer closed its end. The entry stays, marked closed, until
         // the next broadcast removes it.
         markClosed(c);
@@ -373,7 +335,7 @@ void server::poll() {
 void server::close() {
   if (listening) {
     closeOrderly(sock);
-    WSACleanup();
+    netsys::cleanup();
     sock = -1;
     listening = 0;
   }

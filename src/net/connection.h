@@ -24,9 +24,11 @@ private:
   std::string message_;
 };
 
-// The start-up record of Windows Sockets. BSD sockets need no start-up, so
-// the WSAStartup/WSACleanup pair is a no-op here; it is kept so that every
-// acquisition in this layer visibly has its release.
+// The start-up record of Windows Sockets: the version in use. On Windows
+// every connect and listen starts the socket library and every close
+// releases it (the library counts); BSD sockets need no start-up, so there
+// the pair does nothing but keep every acquisition visibly paired with its
+// release.
 struct wsaData_t {
   uint16_t wVersion = 0;
 };

@@ -4,7 +4,6 @@
 #include "render/scene.h"
 
 #include <GL/freeglut.h>
-#include <malloc.h>
 
 #include "assets/glsl_helper.h"
 #include "assets/objmodel.h"
@@ -13,6 +12,7 @@
 #include "effects/batch.h"
 #include "effects/beam.h"
 #include "effects/projectiles.h"
+#include "platform/process.h"
 #include "render/hud.h"
 #include "world/world.h"
 
@@ -58,7 +58,7 @@ void keepFrameMemory() {
   // page fault by page fault, in the next frame: measured, that doubled the
   // main thread's time on an explosion. Freed memory up to this much stays
   // in the process; the peak is what it was.
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  keepFreedMemory(64 << 20);
 }
 
 void updateFrameRate() { updateFrameRate(glutGet(GLUT_ELAPSED_TIME)); }

@@ -50,9 +50,3 @@ bool enterGameDataDir(const std::string &exePath) {
                "or an install's share/atoll).\n";
   return false;
 }
-
-std::string executablePath() {
-  std::error_code ec;
-  fs::path p = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
-}

@@ -18,7 +18,3 @@ std::vector<std::string> dataDirCandidates(const std::string &exePath);
 // error stream saying where it looked and how to start the game, and returns
 // false; the game then fails on its first missing file as it always has.
 bool enterGameDataDir(const std::string &exePath);
-
-// The running program's real path (symbolic links resolved), or "" when the
-// system does not say.
-std::string executablePath();

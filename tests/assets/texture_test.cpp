@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include "assets/texture.h"
 #include "support/console.h"
@@ -357,20 +355,20 @@ TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
     bool oops;           // write the good safety texture
     std::string texture; // textures/t.bmp, if not empty
     std::string safety;  // textures/oops.bmp instead, if not empty
-    int status;
+    int status;          // the value handed to exit
     const char *message;
   } cases[] = {
       {"pixel block cut short", true, bmpFile(2, 2, 24, std::string(11, 'x')),
-       "", 251, "ERROR: can not read texture\\.$"},
-      {"header cut short", true, std::string(30, 'x'), "", 251,
+       "", -5, "ERROR: can not read texture\\.$"},
+      {"header cut short", true, std::string(30, 'x'), "", -5,
        "ERROR: can not read texture\\.$"},
-      {"safety texture missing", false, "", "", 254,
+      {"safety texture missing", false, "", "", -2,
        "ERROR: file does not exist\\.\n$"},
       {"safety texture not 24-bit", false, "", bmpFile(2, 2, 32, "12345678"),
-       253, "biBitCount: 32\nERROR: Bpp is not 24\\.\n$"},
+       -3, "biBitCount: 32\nERROR: Bpp is not 24\\.\n$"},
       {"safety texture of bad size", false, "", bmpFile(0, 5, 24, "12345678"),
-       251, "ERROR: bad image size\\.\n$"},
-      {"safety texture cut short", false, "", bmpFile(2, 2, 24, "1234"), 251,
+       -5, "ERROR: bad image size\\.\n$"},
+      {"safety texture cut short", false, "", bmpFile(2, 2, 24, "1234"), -5,
        "ERROR: can not read texture\\.$"},
   };
   for (const auto &c : cases) {
@@ -384,41 +382,8 @@ TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
     if (!c.texture.empty())
       dir.write("textures/t.bmp", c.texture);
     EXPECT_EXIT(loadTexture("textures/t.bmp", 1),
-                ::testing::ExitedWithCode(c.status), c.message);
+                ::testing::ExitedWithCode(exitStatusSeen(c.status)), c.message);
   }
-}
-
-// An image the process cannot find memory for: the address space is capped
-// just above what the test already uses, and the file (sparse, so it takes
-// no disk) holds a block of 800 MB.
-TEST(TextureDeathTest, ABlockThatCannotBeAllocatedEndsWithMinus4) {
-#if defined(__SANITIZE_ADDRESS__)
-  GTEST_SKIP() << "the sanitizer's allocator aborts instead of returning null";
-#endif
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  TempDir dir;
-  ChangeDir cd(dir.path());
-  std::string path =
-      dir.write("textures/big.bmp", bmpFile(16384, 16384, 24, ""));
-  ASSERT_EQ(truncate(path.c_str(), 54 + 16384LL * 16384 * 3), 0);
-  auto capAddressSpace = [] {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    long kb = 0;
-    while (status >> key && key != "VmSize:")
-      ;
-    status >> kb;
-    rlimit cap{};
-    cap.rlim_cur = cap.rlim_max = (kb + 64 * 1024) * 1024;
-    setrlimit(RLIMIT_AS, &cap);
-  };
-  EXPECT_EXIT(
-      {
-        capAddressSpace();
-        loadTexture("textures/big.bmp", 0);
-      },
-      ::testing::ExitedWithCode(252),
-      "biBitCount: 24\nERROR: malloc failed\\.$");
 }
 
 } // namespace

@@ -10,33 +10,71 @@
 
 #include "files.h"
 #include "game_process.h"
+#include "png_image.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
+// The same run drives the Windows game under Wine (scripts/test windows):
+// ATOLL_E2E_GAME names the program to start, ATOLL_E2E_CWD the folder it
+// starts in, ATOLL_E2E_ARTIFACTS where its console and pictures go, and
+// ATOLL_E2E_REFERENCE_MENU a picture of the menu that this one must match.
+std::string setting(const char *name, const std::string &fallback) {
+  const char *v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
+// A picture of the game's window alone (800 x 600), wherever it lies.
+void takePicture(const std::string &window, const std::string &path) {
+  system(("import -window " + window + " " + path + " 2>/dev/null").c_str());
+}
+
+// Takes pictures of the window until the menu matches the reference (the
+// first frame may come late under Wine); the share of differing pixels.
+double menuDifference(const std::string &window, const std::string &picture,
+                      const std::string &reference) {
+  rgbImage want, got;
+  if (!readPng(reference, &want))
+    return 1;
+  double share = 1;
+  for (int tries = 0; tries < 20 && share > 0.001; ++tries) {
+    if (tries > 0)
+      std::this_thread::sleep_for(500ms);
+    takePicture(window, picture);
+    share = readPng(picture, &got) ? differingShare(want, got, 8) : 1;
+  }
+  return share;
+}
+
 TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   const std::string data = ATOLL_DATA_DIR;
   if (!getenv("DISPLAY"))
     GTEST_SKIP() << "no X display";
-  if (!fs::exists(data + "/model"))
+  const std::string binary = setting("ATOLL_E2E_GAME", ATOLL_BINARY);
+  if (binary == ATOLL_BINARY && !fs::exists(data + "/model"))
     GTEST_SKIP() << "no generated data in " << data;
   ASSERT_EQ(system("command -v xdotool >/dev/null"), 0);
 
-  const std::string artifacts = fs::current_path().string() + "/e2e";
+  const std::string artifacts =
+      setting("ATOLL_E2E_ARTIFACTS", fs::current_path().string() + "/e2e");
   fs::create_directories(artifacts);
   // Its standard output goes to a file, so the debug lines below reach it
   // only because the game line-buffers them.
-  GameProcess game(ATOLL_BINARY, data, artifacts);
+  GameProcess game(binary, setting("ATOLL_E2E_CWD", data), artifacts);
 
   // The window: title "Atoll", 800x600 at the top-left corner.
   std::string id = game.waitForWindow();
   ASSERT_FALSE(id.empty()) << "no window; console:\n" << game.err();
   EXPECT_EQ(commandOutput("xdotool getwindowname " + id), "Atoll\n");
   std::string geometry = commandOutput("xdotool getwindowgeometry " + id);
-  EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   EXPECT_NE(geometry.find("Geometry: 800x600"), std::string::npos) << geometry;
+  // On Windows the position is the outer frame's: the drawing area the
+  // X server sees lies below the title bar that Wine leaves room for.
+  if (binary == ATOLL_BINARY) {
+    EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
+  }
   ASSERT_TRUE(game.waitFor([&] {
     return game.err().find("INFO: Loading Shaders... OK") !=
                std::string::npos ||
@@ -44,8 +82,13 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   })) << game.err();
 
   game.focus(id);
-  system(
-      ("import -window root " + artifacts + "/menu.png 2>/dev/null").c_str());
+  const std::string reference = setting("ATOLL_E2E_REFERENCE_MENU", "");
+  if (reference.empty()) {
+    takePicture(id, artifacts + "/menu.png");
+  } else {
+    EXPECT_LE(menuDifference(id, artifacts + "/menu.png", reference), 0.001)
+        << "the menu differs from " << reference;
+  }
 
   // Main menu: Enter opens the choice; five choices, one of each attack.
   xdo("key Return");
@@ -95,8 +138,7 @@ TEST(EndToEnd, MenuToGameToQuitWithRealInput) {
   xdo("mouseup 1");
   std::this_thread::sleep_for(500ms);
   ASSERT_TRUE(game.running()) << game.err();
-  system(
-      ("import -window root " + artifacts + "/game.png 2>/dev/null").c_str());
+  takePicture(id, artifacts + "/game.png");
 
   xdo("key q");
   EXPECT_EQ(game.exitStatus(), 0) << game.err();

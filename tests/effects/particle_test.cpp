@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <malloc.h>
 #include <set>
 
 #include "effects/impacts.h"
 #include "effects/projectiles.h"
+#include "heap.h"
 #include "helpers.h"
 #include "support/world_cleanup.h"
 #include "world/world.h"
@@ -57,12 +57,12 @@ TEST(ParticlePool, ExplosionsAfterTheFirstTakeNothingFromTheHeap) {
   deleteWorldEffects(w);
 
   for (bool hitCrate : {false, true, false}) {
-    const size_t before = mallinfo2().uordblks;
+    const size_t before = heapInUse();
     w.explode(ball, hitCrate);
     ASSERT_EQ(w.particles.size(), hitCrate ? 400u : 300u);
-    EXPECT_EQ(mallinfo2().uordblks, before) << "while alive";
+    EXPECT_EQ(heapInUse(), before) << "while alive";
     deleteWorldEffects(w);
-    EXPECT_EQ(mallinfo2().uordblks, before) << "after retiring " << hitCrate;
+    EXPECT_EQ(heapInUse(), before) << "after retiring " << hitCrate;
   }
   delete ball;
 }

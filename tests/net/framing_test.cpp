@@ -3,16 +3,13 @@
 // followed by noise, a packet of a kind whose length is not known here.
 #include <gtest/gtest.h>
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <sys/socket.h>
-
 #include <chrono>
 #include <string>
 #include <vector>
 
 #include "net/connection.h"
 #include "net/netobjects.h"
+#include "net/sockets.h"
 #include "net_support.h"
 
 namespace {
@@ -71,8 +68,7 @@ struct Stream {
       game.players.back().id = id;
     }
     s.srv.setGame(&game);
-    int on = 1;
-    setsockopt(sock(), IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    netsys::setNoDelay(sock());
   }
   int sock() { return s.clients[0]->sock; }
   // One write, then one poll: loopback hands the bytes over before send

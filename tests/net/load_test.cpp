@@ -11,8 +11,6 @@
 //   ATOLL_NET_SOAK=300 ./tests/test_net --gtest_filter='Load.Soak*'
 #include <gtest/gtest.h>
 
-#include <malloc.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,8 +23,10 @@
 #include <thread>
 #include <vector>
 
+#include "heap.h"
 #include "net/connection.h"
 #include "net/netobjects.h"
+#include "net/sockets.h"
 #include "net_support.h"
 
 namespace {
@@ -197,8 +197,9 @@ void runSoakClient(int index, int port, unsigned seed, std::atomic<bool> &stop,
         break;
       case 1: { // a reset: closed at once, without the orderly shutdown
         linger reset{1, 0};
-        setsockopt(c.sock, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
-        ::close(c.sock);
+        setsockopt(c.sock, SOL_SOCKET, SO_LINGER,
+                   reinterpret_cast<const char *>(&reset), sizeof reset);
+        netsys::close(c.sock);
         c.sock = -1;
         c.connected = 0;
         break;
@@ -368,7 +369,7 @@ TEST(Load, SoakWithRandomDisconnectsKeepsDescriptorsAndMemoryFlat) {
     ls.tidy();
     EXPECT_TRUE(ls.srv.clients.empty()) << "lap " << lap;
     size_t descriptors = openDescriptors();
-    size_t heap = mallinfo2().uordblks;
+    size_t heap = heapInUse();
     std::printf("lap %d: %d moves, %zu descriptors, %zu heap bytes in use\n",
                 lap, lapMoves, descriptors, heap);
     if (lap == 0) {

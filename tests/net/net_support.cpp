@@ -1,11 +1,8 @@
 #include "net_support.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -13,11 +10,33 @@
 #include <stdexcept>
 
 #include "net/netobjects.h"
+#include "net/sockets.h"
+
+#ifdef _WIN32
+// Descriptors are handles there; the receive time-out is a DWORD of ms.
+using receiveTimeout = DWORD;
+static receiveTimeout timeoutOf(int ms) { return static_cast<DWORD>(ms); }
+static size_t handlesInUse() {
+  DWORD n = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &n);
+  return n;
+}
+#else
+using receiveTimeout = timeval;
+static receiveTimeout timeoutOf(int ms) {
+  return timeval{ms / 1000, (ms % 1000) * 1000};
+}
+static size_t handlesInUse() {
+  namespace fs = std::filesystem;
+  return static_cast<size_t>(std::distance(
+      fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+#endif
 
 Fd &Fd::operator=(Fd &&o) noexcept {
   if (this != &o) {
     if (fd >= 0)
-      ::close(fd);
+      netsys::close(fd);
     fd = o.fd;
     o.fd = -1;
   }
@@ -26,7 +45,7 @@ Fd &Fd::operator=(Fd &&o) noexcept {
 
 Fd::~Fd() {
   if (fd >= 0)
-    ::close(fd);
+    netsys::close(fd);
 }
 
 namespace {
@@ -45,15 +64,17 @@ void check(bool ok, const char *what) {
 } // namespace
 
 void setReceiveTimeout(int fd, int ms) {
-  timeval tv{ms / 1000, (ms % 1000) * 1000};
-  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+  receiveTimeout t = timeoutOf(ms);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, reinterpret_cast<const char *>(&t),
+             sizeof t);
 }
 
 Fd connectLoopback(int port, int receiveBuffer) {
-  Fd s(::socket(AF_INET, SOCK_STREAM, 0));
+  Fd s(netsys::open(AF_INET, SOCK_STREAM, 0, false));
   check(s.fd >= 0, "socket");
   if (receiveBuffer > 0)
-    setsockopt(s.fd, SOL_SOCKET, SO_RCVBUF, &receiveBuffer,
+    setsockopt(s.fd, SOL_SOCKET, SO_RCVBUF,
+               reinterpret_cast<const char *>(&receiveBuffer),
                sizeof receiveBuffer);
   sockaddr_in a = loopback(port);
   check(::connect(s.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0,
@@ -65,7 +86,7 @@ Fd connectLoopback(int port, int receiveBuffer) {
 bool readExactly(int fd, uint8_t *buffer, size_t n) {
   size_t have = 0;
   while (have < n) {
-    ssize_t got = ::recv(fd, buffer + have, n - have, 0);
+    long got = netsys::recvSome(fd, buffer + have, n - have);
     if (got <= 0)
       return false;
     have += static_cast<size_t>(got);
@@ -74,20 +95,19 @@ bool readExactly(int fd, uint8_t *buffer, size_t n) {
 }
 
 bool staysQuiet(int fd, int ms) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, ms) == 0;
+  fd_set readable, none;
+  FD_ZERO(&readable);
+  FD_ZERO(&none);
+  FD_SET(fd, &readable);
+  return netsys::waitReady(fd, &readable, &none, ms * 1000LL) == 0;
 }
 
 bool seesEndOfStream(int fd) {
   uint8_t byte;
-  return ::recv(fd, &byte, 1, 0) == 0;
+  return netsys::recvSome(fd, &byte, 1) == 0;
 }
 
-size_t openDescriptors() {
-  namespace fs = std::filesystem;
-  return static_cast<size_t>(std::distance(
-      fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
-}
+size_t openDescriptors() { return handlesInUse(); }
 
 void seal(std::vector<uint8_t> &packet) {
   packet[6] = packetChecksum(packet.data(), packet.size());

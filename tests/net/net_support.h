@@ -47,7 +47,7 @@ bool staysQuiet(int fd, int ms);
 // True when the peer has closed: the next receive gives end of stream.
 bool seesEndOfStream(int fd);
 
-// Number of descriptors the process has open.
+// Number of descriptors (on Windows: handles) the process has open.
 size_t openDescriptors();
 
 // Sets the checksum byte of a packet whose byte 6 is 0.

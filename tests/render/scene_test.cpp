@@ -7,7 +7,6 @@
 #include <chrono>
 #include <cmath>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "assets/shader.h"
@@ -390,15 +389,15 @@ TEST_F(SceneTest, FirstFrameRateComesAfterTheFirstSecond) {
   fps = 0;
   fpsFrames = 0;
   fpsLastTime = 0;
-  while (glutGet(GLUT_ELAPSED_TIME) < 900) {
-    updateFrameRate();
-    EXPECT_EQ(fps, 0.0f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  // Eleven frames in the program's first second, up to and including its
+  // last millisecond, leave the rate unset; the twelfth, just past it, sets it.
+  for (int now = 0; now <= 1000; now += 100) {
+    updateFrameRate(now);
+    EXPECT_EQ(fps, 0.0f) << "at " << now << " ms";
   }
-  while (fps == 0.0f)
-    updateFrameRate();
-  EXPECT_GT(fpsLastTime, 1000);
-  EXPECT_GT(fps, 0.0f);
+  updateFrameRate(1001);
+  EXPECT_EQ(fpsLastTime, 1001);
+  EXPECT_EQ(fps, static_cast<float>(12 * 1000.0 / 1001));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "console.h"
 #include "files.h"
+#include "platform/process.h"
 #include "shell/datadir.h"
 
 namespace {
@@ -34,12 +35,16 @@ TEST(DataDir, ATreeNeedsAllFourDataFolders) {
 }
 
 TEST(DataDir, CandidatesAreTheBuildDataThenTheInstalledShare) {
-  EXPECT_EQ(dataDirCandidates("/opt/atoll/bin/atoll"),
-            (std::vector<std::string>{"/opt/atoll/bin/data",
-                                      "/opt/atoll/share/atoll"}));
+  std::vector<std::string> found = dataDirCandidates("/opt/atoll/bin/atoll");
+  ASSERT_EQ(found.size(), 2u);
+  // Compared as paths: Windows writes the joins with its own separator.
+  EXPECT_EQ(fs::path(found[0]),
+            fs::path("/opt/atoll/bin/data").make_preferred());
+  EXPECT_EQ(fs::path(found[1]),
+            fs::path("/opt/atoll/share/atoll").make_preferred());
   EXPECT_TRUE(dataDirCandidates("").empty());
   // The running test binary's own path is found.
-  EXPECT_EQ(fs::path(executablePath()).filename(), "test_shell");
+  EXPECT_EQ(fs::path(executablePath()).stem(), "test_shell");
 }
 
 TEST(DataDir, EntersTheFirstFolderThatHoldsTheData) {
@@ -68,7 +73,7 @@ TEST(DataDir, EntersTheFirstFolderThatHoldsTheData) {
     std::string here = fs::current_path().string();
     console.stop();
     EXPECT_TRUE(found);
-    EXPECT_EQ(here, (root / c.expected).string());
+    EXPECT_EQ(here, (root / fs::path(c.expected).make_preferred()).string());
     // Finding the data is silent, wherever it was.
     EXPECT_EQ(console.out(), "");
     EXPECT_EQ(console.err(), "");
@@ -89,9 +94,9 @@ TEST(DataDir, NoDataSaysWhereItLookedAndStaysPut) {
   EXPECT_EQ(console.out(), "");
   EXPECT_EQ(console.err(),
             "ERROR: no game data (model/, textures/, music/, shaders/) in " +
-                root.string() + ", " + root.string() + "/bin/data or " +
-                root.string() +
-                "/share/atoll; start atoll from the folder that holds them "
+                root.string() + ", " + (root / "bin" / "data").string() +
+                " or " + (root / "share" / "atoll").string() +
+                "; start atoll from the folder that holds them "
                 "(a build's data/ or an install's share/atoll).\n");
 }
 

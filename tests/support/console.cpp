@@ -1,5 +1,7 @@
 #include "console.h"
 
+#include "files.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -8,13 +10,11 @@
 #include <sstream>
 #include <unistd.h>
 
-static std::string tempFile(const char *tag) {
-  std::string path = std::string("/tmp/atoll-") + tag + "-XXXXXX";
-  int fd = mkstemp(&path[0]);
-  if (fd >= 0)
-    close(fd);
-  return path;
-}
+// Windows opens files for text by default, which would turn each line end
+// written through the captured descriptor into two bytes.
+#ifndef O_BINARY
+#define O_BINARY 0
+#endif
 
 static std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
@@ -28,12 +28,12 @@ ConsoleCapture::ConsoleCapture() {
   std::cerr.flush();
   fflush(stdout);
   fflush(stderr);
-  outPath_ = tempFile("out");
-  errPath_ = tempFile("err");
+  outPath_ = uniqueTempPath("out");
+  errPath_ = uniqueTempPath("err");
   savedOut_ = dup(1);
   savedErr_ = dup(2);
-  int o = open(outPath_.c_str(), O_WRONLY | O_TRUNC);
-  int e = open(errPath_.c_str(), O_WRONLY | O_TRUNC);
+  int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0600);
+  int e = open(errPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0600);
   dup2(o, 1);
   dup2(e, 2);
   close(o);

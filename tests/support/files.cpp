@@ -1,28 +1,38 @@
 #include "files.h"
 
-#include <cerrno>
-#include <csignal>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
+std::string uniqueTempPath(const std::string &tag) {
+  static std::mt19937_64 names(std::random_device{}());
+  std::error_code ec;
+  fs::path base = fs::temp_directory_path(ec);
+  if (ec)
+    base = "/tmp";
+  char name[32];
+  std::snprintf(name, sizeof name, "%016llx",
+                static_cast<unsigned long long>(names()));
+  return (base / ("atoll-" + tag + "-" + name)).string();
+}
+
 TempDir::TempDir() {
-  std::string tmpl = "/tmp/atoll-test-XXXXXX";
-  char *p = mkdtemp(&tmpl[0]);
-  path_ = p ? p : "/tmp";
+  // A new name until one is free: create_directory says false for a folder
+  // that exists already, so two tests never share one.
+  for (int tries = 0; tries < 100 && path_.empty(); ++tries) {
+    std::string candidate = uniqueTempPath("test");
+    std::error_code ec;
+    if (fs::create_directory(candidate, ec))
+      path_ = candidate;
+  }
 }
 
 TempDir::~TempDir() {
   std::error_code ec;
-  if (path_ != "/tmp")
+  if (!path_.empty())
     fs::remove_all(path_, ec);
 }
 
@@ -52,62 +62,10 @@ std::string readFile(const std::string &path) {
   return ss.str();
 }
 
-ProcessResult runProcess(const std::vector<std::string> &argv,
-                         const std::string &cwd,
-                         const std::map<std::string, std::string> &env,
-                         int timeoutSeconds) {
-  ProcessResult r;
-  TempDir io;
-  std::string outPath = io.path() + "/out", errPath = io.path() + "/err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int o = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int e = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    int n = open("/dev/null", O_RDONLY);
-    dup2(n, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    if (chdir(cwd.c_str()) != 0)
-      _exit(126);
-    for (const auto &kv : env)
-      setenv(kv.first.c_str(), kv.second.c_str(), 1);
-    std::vector<char *> args;
-    for (const auto &a : argv)
-      args.push_back(const_cast<char *>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  int status = 0;
-  for (int waited = 0;; waited += 50) {
-    pid_t w = waitpid(pid, &status, WNOHANG);
-    if (w == pid)
-      break;
-    if (waited >= timeoutSeconds * 1000) {
-      kill(pid, SIGKILL);
-      waitpid(pid, &status, 0);
-      r.timedOut = true;
-      break;
-    }
-    usleep(50 * 1000);
-  }
-  if (WIFEXITED(status))
-    r.status = WEXITSTATUS(status);
-  else if (WIFSIGNALED(status))
-    r.signal = WTERMSIG(status);
-  r.out = readFile(outPath);
-  r.err = readFile(errPath);
-  return r;
-}
-
-std::string commandOutput(const std::string &cmd) {
-  std::string out;
-  FILE *p = popen(cmd.c_str(), "r");
-  if (!p)
-    return out;
-  char buf[256];
-  while (fgets(buf, sizeof buf, p))
-    out += buf;
-  pclose(p);
-  return out;
+int exitStatusSeen(int value) {
+#ifdef _WIN32
+  return value;
+#else
+  return value & 0xff;
+#endif
 }

@@ -4,8 +4,12 @@
 #include <string>
 #include <vector>
 
-// A fresh empty folder under /tmp, removed with everything in it on
-// destruction.
+// A path in the system's temporary folder that nothing uses yet:
+// atoll-<tag>-<random>.
+std::string uniqueTempPath(const std::string &tag);
+
+// A fresh empty folder in the system's temporary folder, removed with
+// everything in it on destruction.
 class TempDir {
 public:
   TempDir();
@@ -44,5 +48,9 @@ ProcessResult runProcess(const std::vector<std::string> &argv,
                          int timeoutSeconds = 60);
 
 std::string readFile(const std::string &path);
+
+// What the parent sees of a process that called exit(value): the low eight
+// bits on Linux (-5 as 251), the whole value on Windows.
+int exitStatusSeen(int value);
 // Runs a shell command and returns what it wrote to standard output.
 std::string commandOutput(const std::string &cmd);

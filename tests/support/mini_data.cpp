@@ -207,9 +207,3 @@ void writeMiniData(const std::string &root, const MiniDataOptions &options) {
     out.write(kv.second.data(), static_cast<std::streamsize>(kv.second.size()));
   }
 }
-
-ProcessResult runAtoll(const std::string &dir, int timeoutSeconds,
-                       std::map<std::string, std::string> env) {
-  env.emplace("SDL_AUDIODRIVER", "dummy");
-  return runProcess({ATOLL_BINARY}, dir, env, timeoutSeconds);
-}

@@ -1,0 +1,20 @@
+// What the game needs from the operating system around the process itself,
+// beside the networking layer's sockets: where its executable lies, console
+// lines that reach a pipe at once, and how freed memory is kept. Each has a
+// Linux side (process_posix.cpp) and a Windows side (process_windows.cpp).
+#pragma once
+#include <cstddef>
+#include <string>
+
+// The running program's real path (symbolic links resolved), or "" when the
+// system does not say.
+std::string executablePath();
+
+// Makes every line written to the standard output stream reach a pipe or a
+// log file as soon as it ends (the standard error stream is unbuffered),
+// with the same bytes on every platform ("\n" ends a line).
+void prepareConsole();
+
+// Asks the C library to keep freed memory, up to `bytes`, in the process
+// instead of giving it back to the system at once.
+void keepFreedMemory(size_t bytes);

@@ -70,6 +70,14 @@ void setReceiveTimeout(int fd, int ms) {
 }
 
 Fd connectLoopback(int port, int receiveBuffer) {
+  // The test's own sockets hold one start-up of Windows Sockets for the whole
+  // run: when a server or client under test releases its own, the library
+  // must not close ours with it.
+  static const bool started = [] {
+    uint16_t version = 0;
+    return netsys::startup(0x0202, &version);
+  }();
+  check(started, "socket start-up");
   Fd s(netsys::open(AF_INET, SOCK_STREAM, 0, false));
   check(s.fd >= 0, "socket");
   if (receiveBuffer > 0)

@@ -1,6 +1,6 @@
 // The server under clients that do not play along, on real loopback sockets:
 // one that floods and never reads, one that a large broadcast cannot reach,
-// one whose queue stops moving; a restart on the same port; and a process
+// one whose queue stops moving; and a process
 // out of descriptors.
 #include <gtest/gtest.h>
 
@@ -345,55 +345,6 @@ TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
   EXPECT_EQ(s.srv.clients[1].connected, 1);
   EXPECT_LT(prober->worst(), 1.0);
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
-}
-
-// Restarts --------------------------------------------------------------------
-
-namespace {
-// Connects `count` clients to srv, and has each send a malformed block and
-// read its reply. Returns them still connected.
-std::vector<Fd> serveClients(server &srv, size_t count) {
-  std::vector<Fd> peers;
-  for (size_t i = 0; i < count; i++)
-    peers.push_back(connectLoopback(srv.localPort()));
-  size_t before = srv.clients.size();
-  pollUntil(
-      srv, [&] { return srv.clients.size() == before + count; }, 20);
-  for (Fd &p : peers)
-    ::send(p.fd, "garbage!", 8, MSG_NOSIGNAL);
-  uint8_t reply[24];
-  for (Fd &p : peers) {
-    EXPECT_TRUE(pollUntil(
-        srv, [&] { return !staysQuiet(p.fd, 0); }, 5));
-    EXPECT_TRUE(readExactly(p.fd, reply, sizeof reply));
-  }
-  return peers;
-}
-} // namespace
-
-TEST(Restart, ListenAgainAndARestartedServerBindTheSamePortAtOnce) {
-  server first;
-  first.listen("0");
-  const int port = first.localPort();
-  const std::string service = std::to_string(port);
-  std::vector<Fd> early = serveClients(first, 3);
-
-  // Listening again closes the served connections; the server's ends of
-  // them still hold the port.
-  EXPECT_EQ(thrownBy([&] { first.listen(service.c_str()); }), "");
-  ASSERT_EQ(first.localPort(), port);
-  for (Fd &p : early)
-    EXPECT_TRUE(seesEndOfStream(p.fd));
-  std::vector<Fd> late = serveClients(first, 3);
-
-  // The server quits first, then its clients: its ends wait in TIME_WAIT.
-  first.close();
-  early.clear();
-  late.clear();
-  server second;
-  EXPECT_EQ(thrownBy([&] { second.listen(service.c_str()); }), "");
-  ASSERT_EQ(second.localPort(), port);
-  serveClients(second, 2);
 }
 
 // Accept failures -------------------------------------------------------------

@@ -6,9 +6,6 @@
 #include "net/sockets.h"
 
 namespace {
-using netsys::closeOrderly;
-using netsys::fitsSet;
-
 // Closes a client the server gives up on, or that has gone; the entry stays,
 // marked closed, until the next broadcast removes it.
 void markClosed(cInfo &c) {
@@ -39,7 +36,7 @@ client::~client() { disconnect(); }
 void client::disconnect() {
   if (!connected)
     return;
-  closeOrderly(sock);
+  netsys::closeOrderly(sock);
   netsys::cleanup();
   sock = -1;
   connected = 0;
@@ -133,7 +130,7 @@ int server::listen(const char *service) {
   sock =
       netsys::open(list->ai_family, list->ai_socktype, list->ai_protocol, true);
   // A listening socket that select cannot watch would never accept anyone.
-  if (sock >= 0 && !fitsSet(sock)) {
+  if (sock >= 0 && !netsys::fitsSet(sock)) {
     netsys::close(sock);
     sock = -1;
   }
@@ -186,7 +183,7 @@ server::acceptResult server::acceptPending() {
       return acceptResult::nonePending;
     return acceptResult::failed;
   }
-  if (!fitsSet(fd) || openClients() >= maxClients) {
+  if (!netsys::fitsSet(fd) || openClients() >= maxClients) {
     netsys::close(fd);
     return acceptResult::turnedAway;
   }
@@ -252,7 +249,7 @@ void server::poll() {
   FD_ZERO(&writable);
   int highest = -1;
   auto watch = [&](int fd, fd_set &set) {
-    if (!fitsSet(fd))
+    if (!netsys::fitsSet(fd))
       return;
     FD_SET(fd, &set);
     highest = std::max(highest, fd);
@@ -285,7 +282,9 @@ void server::poll() {
   }
   now = netClock::now();
 
-  auto ready = [&](int fd) { return fitsSet(fd) && FD_ISSET(fd, &readable); };
+  auto ready = [&](int fd) {
+    return netsys::fitsSet(fd) && FD_ISSET(fd, &readable);
+  };
   // Only the clients that were in the set are served; one accepted below
   // waits for the next pass.
   size_t watched = clients.size();
@@ -334,7 +333,7 @@ void server::poll() {
 
 void server::close() {
   if (listening) {
-    closeOrderly(sock);
+    netsys::closeOrderly(sock);
     netsys::cleanup();
     sock = -1;
     listening = 0;
@@ -342,7 +341,7 @@ void server::close() {
   for (cInfo &c : clients) {
     if (!c.connected)
       continue;
-    closeOrderly(c.sock);
+    netsys::closeOrderly(c.sock);
     c.sock = -1;
     c.connected = 0;
   }

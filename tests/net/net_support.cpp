@@ -16,7 +16,7 @@
 // Descriptors are handles there; the receive time-out is a DWORD of ms.
 using receiveTimeout = DWORD;
 static receiveTimeout timeoutOf(int ms) { return static_cast<DWORD>(ms); }
-static size_t handlesInUse() {
+size_t openDescriptors() {
   DWORD n = 0;
   GetProcessHandleCount(GetCurrentProcess(), &n);
   return n;
@@ -26,7 +26,7 @@ using receiveTimeout = timeval;
 static receiveTimeout timeoutOf(int ms) {
   return timeval{ms / 1000, (ms % 1000) * 1000};
 }
-static size_t handlesInUse() {
+size_t openDescriptors() {
   namespace fs = std::filesystem;
   return static_cast<size_t>(std::distance(
       fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
@@ -114,8 +114,6 @@ bool seesEndOfStream(int fd) {
   uint8_t byte;
   return netsys::recvSome(fd, &byte, 1) == 0;
 }
-
-size_t openDescriptors() { return handlesInUse(); }
 
 void seal(std::vector<uint8_t> &packet) {
   packet[6] = packetChecksum(packet.data(), packet.size());

@@ -183,6 +183,12 @@ FunctionEnd
 ; The uninstaller belongs to the hive whose entry names its folder.
 Function un.onInit
   SetRegView 64
+  ; Started from Add/Remove Programs, the uninstaller runs a copy of itself
+  ; with the folder given as "_?=<folder>\": compare it without the slash.
+  StrCpy $0 $INSTDIR "" -1
+  ${If} $0 == "\"
+    StrCpy $INSTDIR $INSTDIR -1
+  ${EndIf}
   ReadRegStr $0 HKLM "${UNINST_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
     SetShellVarContext all

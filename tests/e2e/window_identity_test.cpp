@@ -50,6 +50,10 @@ TEST(WindowIdentity, ClassAndIconReachTheDesktop) {
 
   EXPECT_EQ(commandOutput("xprop -id " + id + " WM_CLASS"),
             "WM_CLASS(STRING) = \"atoll\", \"Atoll\"\n");
+  // The menu entry ties itself to windows of that class.
+  const std::string entry = readFile(std::string(ATOLL_SOURCE_DIR) +
+                                     "/packaging/invalid.atoll.atoll.desktop");
+  EXPECT_NE(entry.find("\nStartupWMClass=Atoll\n"), std::string::npos);
 
   // _NET_WM_ICON: width, height and ARGB pixels for each size in turn.
   std::vector<unsigned long> icon = cardinals(id, "_NET_WM_ICON");

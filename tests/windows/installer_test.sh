@@ -59,10 +59,14 @@ unix_path() {
 reg_value() {
   local file=$1 name=$2
   [ -f "$file" ] || return 0
-  awk -v key="[$key]" -v name="\"$name\"" '
-    index($0, key) == 1 { inside = 1; next }
+  # Through the environment: awk -v would read the backslashes as escapes.
+  KEY="[$key]" NAME="\"$name\"" awk '
+    index($0, ENVIRON["KEY"]) == 1 { inside = 1; next }
     inside && /^\[/ { inside = 0 }
-    inside && index($0, name "=") == 1 { print substr($0, length(name) + 2); exit }
+    inside && index($0, ENVIRON["NAME"] "=") == 1 {
+      print substr($0, length(ENVIRON["NAME"]) + 2)
+      exit
+    }
   ' "$file" | sed -E -e 's/^"(.*)"$/\1/' -e 's/\\\\/\\/g' -e 's/\\"/"/g' |
     while read -r v; do
       case "$v" in
@@ -95,15 +99,12 @@ expected_files() {
 # DLLs Windows itself provides.
 user_prefix=$work/prefix-user
 wine_in "$user_prefix" cmd /c exit 0 >/dev/null 2>&1 || true
-system32=$user_prefix/drive_c/windows/system32
+# Windows matches DLL names without regard to case.
+ls "$tree" "$user_prefix/drive_c/windows/system32" | tr 'A-Z' 'a-z' >"$work/known-dlls"
 missing=""
 for bin in "$tree"/*.exe "$tree"/*.dll; do
   while read -r dll; do
-    lower=${dll,,}
-    if ! ls "$tree" | tr 'A-Z' 'a-z' | grep -qxF "$lower" &&
-      ! ls "$system32" | tr 'A-Z' 'a-z' | grep -qxF "$lower"; then
-      missing+=" $(basename "$bin"):$dll"
-    fi
+    grep -qxF "${dll,,}" "$work/known-dlls" || missing+=" $(basename "$bin"):$dll"
   done < <(x86_64-w64-mingw32-objdump -p "$bin" | sed -n 's/^[[:space:]]*DLL Name: //p')
 done
 same "every imported DLL is in the zip or is a system DLL" "" "$missing"
@@ -115,7 +116,7 @@ wrestool -x --type=14 --name=GLUT_ICON "$tree/atoll.exe" >"$work/atoll.ico"
 sizes=$(icotool -l "$work/atoll.ico" | sed -E 's/.*--width=([0-9]+).*/\1/' | sort -n | tr '\n' ' ')
 same "the icon group holds 16 to 256 pixels" "16 24 32 48 64 128 256 " "$sizes"
 check "atoll.exe has a version resource" grep -q -- "--type=16" <<<"$resources"
-wrestool -x --type=16 "$tree/atoll.exe" >"$work/version.res"
+wrestool -x --raw --type=16 "$tree/atoll.exe" >"$work/version.res"
 strings -el "$work/version.res" >"$work/version.txt"
 for s in ProductName Atoll FileDescription OriginalFilename atoll.exe \
   "$version.0" LegalCopyright; do
@@ -177,7 +178,7 @@ check "per-user: no desktop shortcut unless asked" \
 # The installed game, started from another folder: the menu, Down + Enter
 # (quit), status 0.
 mkdir -p "$work/elsewhere"
-(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy wine_in "$user_prefix" "$inst/atoll.exe" \
+(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy wine_in "$user_prefix" "$inst_win\\atoll.exe" \
   >"$work/game.out" 2>"$work/game.err") &
 game=$!
 window=""
@@ -212,12 +213,13 @@ fi
 same "the installed game from another folder: menu, Down + Enter, status" 0 "$status"
 [ "$status" = 0 ] || sed 's/^/     game: /' "$work/game.err" | tail -n 20
 
-# Uninstall as Add/Remove Programs does: its UninstallString with /S, no _?=.
+# Uninstall as Add/Remove Programs does: its UninstallString (a Windows
+# path) with /S and no _?=, then wait for the copy it starts to finish.
 echo "mine" >"$inst/my notes.txt"
 uninstall=$(reg_value "$user_reg" UninstallString)
 uninstall=${uninstall//\"/}
 status=0
-ATOLL_WINE_WAIT=1 wine_in "$user_prefix" "$(unix_path "$user_prefix" "$uninstall")" /S || status=$?
+ATOLL_WINE_WAIT=1 wine_in "$user_prefix" "$uninstall" /S || status=$?
 same "per-user silent uninstall: status" 0 "$status"
 same "per-user uninstall: only the player's file is left" "my notes.txt" "$(files_under "$inst")"
 same "per-user uninstall: no folder of the install is left" "$inst" "$(find "$inst" -type d)"
@@ -259,7 +261,7 @@ quiet=$(reg_value "$system_reg" QuietUninstallString)
 exe=${quiet%\" /S}
 exe=${exe#\"}
 status=0
-ATOLL_WINE_WAIT=1 wine_in "$machine_prefix" "$(unix_path "$machine_prefix" "$exe")" /S || status=$?
+ATOLL_WINE_WAIT=1 wine_in "$machine_prefix" "$exe" /S || status=$?
 same "per-machine silent uninstall (QuietUninstallString): status" 0 "$status"
 check "per-machine uninstall: the folder is gone" test ! -e "$inst"
 check "per-machine uninstall: the shortcuts are gone" test ! -e "$common/Atoll.lnk" -a ! -e "$desktop"

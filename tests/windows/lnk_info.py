@@ -41,7 +41,8 @@ def read(path):
             width = 2 if flags & IS_UNICODE else 1
             raw = data[pos:pos + count * width]
             pos += count * width
-            text = raw.decode("utf-16-le" if width == 2 else "cp1252")
+            # Some writers count the terminating NUL too.
+            text = raw.decode("utf-16-le" if width == 2 else "cp1252").rstrip("\0")
             if bit == HAS_WORKING_DIR:
                 workdir = text
     return target, workdir

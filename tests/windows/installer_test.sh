@@ -192,6 +192,13 @@ for _ in $(seq 1 120); do
   break
 done
 if [ -n "$window" ]; then
+  # Wine hands the window class's icon on to X as _NET_WM_ICON: it is the
+  # program's own (freeglut found GLUT_ICON), not Windows' default picture.
+  icotool -x -w 32 -o "$work/icon-32.png" "$work/atoll.ico"
+  convert "$work/icon-32.png" -depth 8 "rgba:$work/icon-32.rgba"
+  xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON >"$work/window-icon.txt"
+  check "the installed game's window shows the program's icon" python3 \
+    "$root/tests/windows/window_icon_matches.py" "$work/window-icon.txt" "$work/icon-32.rgba"
   xdotool mousemove 400 300
   xdotool windowfocus "$window" 2>/dev/null || true
   sleep 0.5

@@ -44,10 +44,16 @@ set(ENV{PKG_CONFIG_LIBDIR} "${ATOLL_WIN_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 
 # Link the C and C++ runtimes into each program and DLL, so that only the
-# libraries' DLLs and libwinpthread-1.dll ship beside them.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
-set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
+# libraries' DLLs and libwinpthread-1.dll ship beside them. No link time in
+# the PE header, and no path of the source or build folder in the code: the
+# same sources give the same bytes from any folder at any time.
+set(ATOLL_MINGW_LINK "-static-libgcc -static-libstdc++ -Wl,--no-insert-timestamp")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "${ATOLL_MINGW_LINK}")
+set(CMAKE_SHARED_LINKER_FLAGS_INIT "${ATOLL_MINGW_LINK}")
+set(CMAKE_MODULE_LINKER_FLAGS_INIT "${ATOLL_MINGW_LINK}")
+set(ATOLL_MINGW_PATHS "-ffile-prefix-map=${CMAKE_SOURCE_DIR}=. -ffile-prefix-map=${CMAKE_BINARY_DIR}=.")
+set(CMAKE_C_FLAGS_INIT "${ATOLL_MINGW_PATHS}")
+set(CMAKE_CXX_FLAGS_INIT "${ATOLL_MINGW_PATHS}")
 
 # Tests and anything else run at build time go through Wine. The prefix is
 # handed over as an argument: CTest's environment need not have it.

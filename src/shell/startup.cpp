@@ -12,6 +12,7 @@
 #include "assets/texture.h"
 #include "audio/audio.h"
 #include "combat/abilities.h"
+#include "platform/window.h"
 #include "render/environment.h"
 #include "render/scene.h"
 #include "shell/globals.h"
@@ -64,6 +65,7 @@ void startUp(int &argc, char **argv) {
   glutInitWindowSize(800, 600);
   glutInitWindowPosition(0, 0);
   glutCreateWindow("Atoll");
+  identifyWindow();
   glClearColor(1, 1, 1, 1);
 
   aimAngle = 0.0f;

@@ -2,6 +2,7 @@
 // sea. Drawn on a 256-unit design grid and rendered at each size separately,
 // so the small sizes get crisp edges rather than a scaled-down picture.
 #include <cmath>
+#include <cstdio>
 
 #include "output.h"
 #include "textures.h"
@@ -72,6 +73,12 @@ image paintIcon(int size, std::vector<float> &alpha) {
 
 } // namespace
 
+namespace {
+
+uint32_t byteOf(float v) { return uint32_t(std::lround(clamp01(v) * 255)); }
+
+} // namespace
+
 void writeAppIcon(const std::string &dir) {
   for (int size : {48, 64, 128, 256}) {
     std::string apps = dir + fmt("/hicolor/%dx%d/apps", size, size);
@@ -80,4 +87,30 @@ void writeAppIcon(const std::string &dir) {
     image img = paintIcon(size, alpha);
     writePng(apps + "/atoll.png", img, alpha);
   }
+}
+
+void writeProgramIcons(const std::string &dir) {
+  makeDirs(dir);
+  // Windows' icon group wants every size its shell draws, 16 to 256.
+  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+    std::vector<float> alpha;
+    image img = paintIcon(size, alpha);
+    writePng(dir + fmt("/atoll-%d.png", size), img, alpha);
+  }
+  // X11's _NET_WM_ICON: for each size its width, its height, then its pixels
+  // as 0xAARRGGBB, top row first (Xlib hands format-32 data over as longs).
+  std::string out = "// Written by atoll_assetgen: the window icon as X11's "
+                    "_NET_WM_ICON wants it.\n";
+  for (int size : {32, 48, 64}) {
+    std::vector<float> alpha;
+    image img = paintIcon(size, alpha);
+    out += fmt("%d, %d,\n", size, size);
+    for (size_t i = 0; i < img.px.size(); ++i) {
+      const rgb &p = img.px[i];
+      uint32_t argb = byteOf(alpha[i]) << 24 | byteOf(p.r) << 16 |
+                      byteOf(p.g) << 8 | byteOf(p.b);
+      out += fmt("0x%08x,%s", unsigned(argb), i % 8 == 7 ? "\n" : " ");
+    }
+  }
+  writeFile(dir + "/window_icon.inc", out);
 }

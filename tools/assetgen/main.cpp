@@ -1,5 +1,6 @@
 // atoll_assetgen: writes the game's whole data tree (textures, models, music,
-// shaders, and the desktop icon) into the folder named on the command line.
+// shaders, and the desktop icon) into the folder named on the command line;
+// with --program-icons, only the icon pictures the executables carry.
 // Everything is computed from code and fixed seeds, so two runs write identical
 // bytes.
 #include <cstdio>
@@ -14,13 +15,20 @@
 #include "textures.h"
 
 int main(int argc, char **argv) {
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: %s DATA_DIR\n",
+  const bool programIcons =
+      argc == 3 && std::string(argv[1]) == "--program-icons";
+  if (argc != 2 && !programIcons) {
+    std::fprintf(stderr, "usage: %s DATA_DIR\n       %s --program-icons DIR\n",
+                 argc > 0 ? argv[0] : "atoll_assetgen",
                  argc > 0 ? argv[0] : "atoll_assetgen");
     return 2;
   }
-  std::string root = argv[1];
+  std::string root = argv[argc - 1];
   try {
+    if (programIcons) {
+      writeProgramIcons(root);
+      return 0;
+    }
     const std::string textures = root + "/textures", model = root + "/model",
                       music = root + "/music", shaders = root + "/shaders";
     for (const std::string &d : {textures, model, music, shaders})

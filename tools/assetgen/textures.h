@@ -12,6 +12,10 @@ void writeMenuTextures(const std::string &dir);
 void writeIconTextures(const std::string &dir);
 // The desktop icon, as <dir>/hicolor/<size>x<size>/apps/atoll.png.
 void writeAppIcon(const std::string &dir);
+// The program's own icon, built into the executables rather than installed:
+// <dir>/atoll-<size>.png (16 to 256 pixels) for Windows' icon resource, and
+// <dir>/window_icon.inc, the pixels X11 windows carry as _NET_WM_ICON.
+void writeProgramIcons(const std::string &dir);
 
 // Painting helpers shared by the painters.
 // Straight line of width `width` from (ax, ay) to (bx, by); when `wrapX` is

@@ -1,0 +1,145 @@
+// The game in a folder whose name is not plain ASCII (a Downloads folder
+// under a user name with accents, Cyrillic or Japanese letters, and spaces),
+// started from another working folder: it finds the data beside itself and
+// plays; without the data it names the folders it tried, in UTF-8.
+//
+// By default the Linux build is copied into such a folder. The Windows run
+// (scripts/test windows) brings its own: ATOLL_E2E_GAME the program with its
+// data beside it, ATOLL_E2E_BARE_GAME the same program without data,
+// ATOLL_E2E_CWD the working folder, ATOLL_E2E_FOLDER the name (UTF-8) of the
+// folder that holds them, and ATOLL_E2E_PLAY=1 to start a game as well.
+// ATOLL_E2E_GAME without ATOLL_E2E_FOLDER is the main end-to-end run's, and
+// these cases leave it alone.
+#include <cstdlib>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+
+#include "files.h"
+#include "game_process.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string env(const char *name) {
+  const char *v = std::getenv(name);
+  return v ? v : "";
+}
+
+int count(const std::string &text, const std::string &part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos;
+       at = text.find(part, at + part.size()))
+    n++;
+  return n;
+}
+
+class Folder : public ::testing::Test {
+protected:
+  struct Layout {
+    std::string game, bare, cwd, folder;
+    bool play = true;
+  };
+
+  // The Linux build copied under a named folder: <name>/bin/atoll with
+  // data/ linked beside it, <name>/bare/atoll alone, and a working folder
+  // outside both.
+  static void SetUpTestSuite() {
+    if (!env("ATOLL_E2E_GAME").empty()) {
+      if (env("ATOLL_E2E_FOLDER").empty())
+        return;
+      layout_ = std::make_unique<Layout>(
+          Layout{env("ATOLL_E2E_GAME"), env("ATOLL_E2E_BARE_GAME"),
+                 env("ATOLL_E2E_CWD"), env("ATOLL_E2E_FOLDER"),
+                 env("ATOLL_E2E_PLAY") == "1"});
+      return;
+    }
+    if (!fs::exists(fs::path(ATOLL_DATA_DIR) / "model"))
+      return;
+    tmp_ = std::make_unique<TempDir>();
+    const std::string name = "Zo\u00eb \u0418\u0433\u0440\u044b "
+                             "\u30b2\u30fc\u30e0";
+    const fs::path home = fs::path(tmp_->path()) / name;
+    for (const char *dir : {"bin", "bare", "elsewhere"})
+      fs::create_directories(home / dir);
+    fs::copy_file(ATOLL_BINARY, home / "bin" / "atoll");
+    fs::copy_file(ATOLL_BINARY, home / "bare" / "atoll");
+    fs::create_directory_symlink(ATOLL_DATA_DIR, home / "bin" / "data");
+    layout_ = std::make_unique<Layout>(
+        Layout{(home / "bin" / "atoll").string(),
+               (home / "bare" / "atoll").string(), tmp_->path(), name, true});
+  }
+  static void TearDownTestSuite() {
+    layout_.reset();
+    tmp_.reset();
+  }
+
+  void SetUp() override {
+    if (!getenv("DISPLAY"))
+      GTEST_SKIP() << "no X display";
+    if (!layout_)
+      GTEST_SKIP() << "no named folder for this run";
+    ASSERT_EQ(system("command -v xdotool >/dev/null"), 0);
+    logs_ = std::make_unique<TempDir>();
+  }
+
+  std::unique_ptr<GameProcess> start(const std::string &binary) {
+    return std::make_unique<GameProcess>(binary, layout_->cwd, logs_->path());
+  }
+
+  static std::unique_ptr<Layout> layout_;
+  static std::unique_ptr<TempDir> tmp_;
+  std::unique_ptr<TempDir> logs_;
+};
+
+std::unique_ptr<Folder::Layout> Folder::layout_;
+std::unique_ptr<TempDir> Folder::tmp_;
+
+TEST_F(Folder, MenuDownEnterQuits) {
+  auto game = start(layout_->game);
+  std::string id = game->waitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window; console:\n" << game->err();
+  game->focus(id);
+  xdo("key Down");
+  xdo("key Return");
+  EXPECT_EQ(game->exitStatus(), 0) << game->err();
+  EXPECT_EQ(count(game->err(), "ERROR"), 0) << game->err();
+}
+
+TEST_F(Folder, StartsAGameWithFiveAbilities) {
+  if (!layout_->play)
+    GTEST_SKIP() << "ATOLL_E2E_PLAY is not 1";
+  auto game = start(layout_->game);
+  std::string id = game->waitForWindow();
+  ASSERT_FALSE(id.empty()) << "no window; console:\n" << game->err();
+  game->focus(id);
+  for (int i = 0; i < 6; ++i) // new game, then five abilities
+    xdo("key Return");
+  ASSERT_TRUE(game->waitFor([&] {
+    return game->err().find("INFO: init ai.. ") != std::string::npos ||
+           !game->running();
+  })) << game->err();
+  ASSERT_TRUE(game->running()) << game->err();
+  EXPECT_EQ(count(game->err(), "choose attack 0\n"), 5) << game->err();
+  xdo("key q");
+  EXPECT_EQ(game->exitStatus(), 0) << game->err();
+}
+
+TEST_F(Folder, WithoutDataNamesTheFoldersItTriedInUtf8) {
+  if (layout_->bare.empty())
+    GTEST_SKIP() << "ATOLL_E2E_BARE_GAME is not set";
+  auto game = start(layout_->bare);
+  // It fails on the first missing file, as it always has.
+  EXPECT_EQ(game->exitStatus(), exitStatusSeen(-2)) << game->err();
+  std::string err = game->err();
+  ASSERT_EQ(count(err, "ERROR: no game data"), 1) << err;
+  std::string line = err.substr(err.find("ERROR: no game data"));
+  line = line.substr(0, line.find('\n'));
+  // The data folder beside the program and the installed share, both under
+  // the named folder; the working folder lies elsewhere.
+  EXPECT_EQ(count(line, layout_->folder), 2) << line;
+}
+
+} // namespace

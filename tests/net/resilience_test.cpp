@@ -26,47 +26,31 @@ double secondsSince(Clock::time_point t) {
 }
 
 // A client that never reads, with the smallest receive buffer the system
-// allows, optionally sending `flood` over and over from its own thread until
-// the server closes it. Should the server ever block sending to it, it resets
-// its connection after `patience`: a regression then fails the test instead
-// of hanging it.
+// allows. Should the server ever block sending to it, its thread resets the
+// connection after `patience`: a regression then fails the test instead of
+// hanging it.
 class SilentPeer {
 public:
-  SilentPeer(int port, std::vector<uint8_t> flood, seconds patience)
-      : sock_(connectLoopback(port, 1)), flood_(std::move(flood)),
-        giveUp_(Clock::now() + patience) {
-    setNonBlocking(sock_.fd); // a full socket lets the thread look at the clock
+  SilentPeer(int port, seconds patience)
+      : sock_(connectLoopback(port, 1)), giveUp_(Clock::now() + patience) {
     thread_ = std::thread([this] { run(); });
   }
   ~SilentPeer() {
     stop_ = true;
     thread_.join();
   }
-  // The server closed the connection under a send.
-  bool refused() const { return refused_; }
 
 private:
   void run() {
-    while (!stop_ && Clock::now() < giveUp_) {
-      if (flood_.empty() || refused_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      long sent =
-          netsys::sendSome(sock_.fd, flood_.data(), flood_.size(), true);
-      if (sent < 0 && !netsys::lastWouldBlock())
-        refused_ = true;
-      else if (sent < 0)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    while (!stop_ && Clock::now() < giveUp_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
     resetOnClose(sock_.fd);
     sock_ = Fd();
   }
 
-  Fd sock_; // used and closed by the thread alone
-  std::vector<uint8_t> flood_;
+  Fd sock_; // closed by the thread alone
   Clock::time_point giveUp_;
-  std::atomic<bool> stop_{false}, refused_{false};
+  std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
@@ -207,9 +191,8 @@ protected:
   std::unique_ptr<Prober> prober;
   std::unique_ptr<StderrCapture> quiet;
 
-  void connect(std::vector<uint8_t> flood) {
-    silent = std::make_unique<SilentPeer>(s.srv.localPort(), std::move(flood),
-                                          seconds(120));
+  void connect() {
+    silent = std::make_unique<SilentPeer>(s.srv.localPort(), seconds(120));
     s.admit(1);
     prober = std::make_unique<Prober>(s.srv.localPort(), 1);
     s.admit(2);
@@ -219,49 +202,81 @@ protected:
 };
 } // namespace
 
-TEST_F(SlowClient, OneThatFloodsAndNeverReadsIsClosedWhileOthersAreServed) {
-  ASSERT_NO_FATAL_FAILURE(connect(nanMoves(28)));
+// The flooder and a well-behaved client take turns on the test's thread, so
+// what is counted is rounds, never how fast threads happen to run.
+TEST(Flood, OneThatFloodsAndNeverReadsIsClosedWhileOthersAreServed) {
+  Served s;
+  Fd flooder = connectLoopback(s.srv.localPort(), 1);
+  ASSERT_NO_FATAL_FAILURE(s.admit(1));
+  setNonBlocking(flooder.fd);
+  Fd prober = connectLoopback(s.srv.localPort());
+  netsys::setNoDelay(prober.fd);
+  ASSERT_NO_FATAL_FAILURE(s.admit(2));
+  StderrCapture quiet;
+
+  const std::vector<uint8_t> flood = nanMoves(28);
+  bool refused = false; // the flooder's sends fail: the server closed it
+  auto floodSome = [&] {
+    for (int i = 0; i < 4 && !refused; i++)
+      if (netsys::sendSome(flooder.fd, flood.data(), flood.size(), true) < 0) {
+        refused = !netsys::lastWouldBlock();
+        return;
+      }
+  };
   size_t deepest = 0;
-  int tripsWhileFlooding = 0;
+  int rounds = 0, roundsWhileFlooding = 0;
+  double speed = 0.0;
   auto hang = Clock::now() + seconds(60);
-  while (Clock::now() < hang && !prober->failed() &&
-         (s.srv.clients[0].connected ||
-          prober->trips() < tripsWhileFlooding + 5)) {
-    s.poll();
-    deepest = std::max(deepest, s.srv.clients[0].out.size());
+  // Each round the flooder sends what its socket takes, and the prober sends
+  // a move and a malformed block and waits, while the server polls, for the
+  // errorReply that shows both were handled. Five more rounds follow the
+  // flooder's close.
+  while (Clock::now() < hang &&
+         (s.srv.clients[0].connected || rounds < roundsWhileFlooding + 5)) {
+    floodSome();
+    std::vector<uint8_t> block = movePacket(1, 0.5, speed + 1.0);
+    block.insert(block.end(), 8, 'x');
+    ASSERT_EQ(netsys::sendSome(prober.fd, block.data(), block.size(), false),
+              static_cast<long>(block.size()));
+    speed += 1.0;
+    while (Clock::now() < hang && staysQuiet(prober.fd, 0)) {
+      s.poll();
+      deepest = std::max(deepest, s.srv.clients[0].out.size());
+    }
+    uint8_t reply[24];
+    ASSERT_TRUE(readExactly(prober.fd, reply, sizeof reply));
+    ASSERT_EQ(reply[1], errorReply);
+    rounds++;
     if (s.srv.clients[0].connected)
-      tripsWhileFlooding = prober->trips();
+      roundsWhileFlooding = rounds;
   }
-  prober->stop();
-  pollUntil(s.srv,
-            [&] { return s.game.players[0].motion.y == prober->lastSpeed(); });
-  quiet->stop();
+  quiet.stop();
 
   EXPECT_EQ(s.srv.clients[0].connected, 0) << "the flooder is closed";
   EXPECT_EQ(s.srv.clients[0].sock, -1);
   EXPECT_LE(deepest, server::queueCap) << "its queue stayed bounded";
-  EXPECT_GE(tripsWhileFlooding, 5) << "the other client was served meanwhile";
-  EXPECT_FALSE(prober->failed());
-  EXPECT_EQ(prober->strays(), 0);
-  EXPECT_EQ(s.game.players[0].motion.y, prober->lastSpeed())
-      << "every move applied";
+  EXPECT_GE(roundsWhileFlooding, 5) << "the other client was served meanwhile";
+  EXPECT_EQ(s.game.players[0].motion.y, speed) << "every move applied";
   EXPECT_EQ(s.srv.clients[1].connected, 1);
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
   // The flooder learns it was dropped once its own sends fail.
-  for (int i = 0; i < 100 && !silent->refused(); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(silent->refused());
+  while (!refused && Clock::now() < hang) {
+    floodSome();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(refused);
 }
 
 TEST_F(SlowClient,
        EightMegabytesOfDeltasToOneThatNeverReadsDoNotStallTheServer) {
-  ASSERT_NO_FATAL_FAILURE(connect({}));
+  ASSERT_NO_FATAL_FAILURE(connect());
   // Sixteen full delta packets per pass until 8 MB have been broadcast.
   const size_t total = 8u << 20, perPass = 16 * maxDeltaRecords;
   size_t broadcast = 0, deepest = 0;
   auto hang = Clock::now() + seconds(120);
   while (Clock::now() < hang && !prober->failed() &&
-         (broadcast < total || prober->deltaBytes() < broadcast)) {
+         (broadcast < total || prober->deltaBytes() < broadcast ||
+          prober->trips() <= 10)) {
     s.poll();
     if (broadcast < total) {
       s.game.deltas.resize(perPass);
@@ -290,7 +305,7 @@ TEST_F(SlowClient,
 }
 
 TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
-  ASSERT_NO_FATAL_FAILURE(connect({}));
+  ASSERT_NO_FATAL_FAILURE(connect());
   // The system's buffers for a client grow to megabytes; a small fixed one
   // for the deaf client lets its queue fill at once.
   int small = 4096;

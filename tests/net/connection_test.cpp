@@ -194,8 +194,10 @@ TEST(Server, WaitsOneSecondOrUntilAPartialPacketIsDue) {
       info.inSince = t0 + milliseconds(e.since_ms);
       srv.clients.push_back(info);
     }
-    EXPECT_EQ(srv.waitLimit(t0 + milliseconds(c.now_ms)),
-              milliseconds(c.wait_ms))
+    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(
+                  srv.waitLimit(t0 + milliseconds(c.now_ms)))
+                  .count(),
+              c.wait_ms)
         << c.name;
     srv.clients.clear(); // no sockets to close
   }

@@ -243,13 +243,15 @@ TEST(Server, ResetByPeerThrowsRecvFailedAndClosesTheEntry) {
   srv.listen("0");
   Fd raw = connectLoopback(srv.localPort());
   ASSERT_TRUE(pollUntil(srv, [&] { return srv.clients.size() == 1; }));
+  srv.send("unread", 6); // see resetOnClose
+  ASSERT_FALSE(staysQuiet(raw.fd, kHangMs));
   resetOnClose(raw.fd);
   raw = Fd();
 
   std::string message;
   for (int i = 0; i < 5 && srv.clients[0].connected; i++)
     message = thrownBy([&] { srv.poll(); });
-  EXPECT_EQ(message, "recv failed.");
+  EXPECT_EQ(message, resetMessage());
   EXPECT_EQ(srv.clients[0].connected, 0);
   EXPECT_EQ(srv.clients[0].sock, -1);
 }

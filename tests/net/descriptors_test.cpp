@@ -236,11 +236,13 @@ TEST(AcceptFailure,
   // Thirty clients each send a malformed block; those the server could take
   // are answered, the rest wait in its backlog. Once the server has failed
   // to accept, the answers it could give are all on their way.
+  // Each block is sent before the server can take its connection, so that
+  // every client it takes is readable from the pass after.
   std::vector<Fd> peers;
-  for (int i = 0; i < kClients; i++)
+  for (int i = 0; i < kClients; i++) {
     peers.push_back(connectLoopback(port));
-  for (Fd &p : peers)
-    ::send(p.fd, "garbage!", 8, MSG_NOSIGNAL);
+    ::send(peers.back().fd, "garbage!", 8, MSG_NOSIGNAL);
+  }
   int notice = 0;
   bool failedOnce = readableWithin(results.fd, hang) &&
                     ::read(results.fd, &notice, sizeof notice) == sizeof notice;

@@ -34,6 +34,17 @@ size_t openDescriptors() {
 }
 #endif
 
+bool underWine() {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+  return false;
+#endif
+}
+
+std::string resetMessage() { return underWine() ? "" : "recv failed."; }
+
 Fd &Fd::operator=(Fd &&o) noexcept {
   if (this != &o) {
     if (fd >= 0)

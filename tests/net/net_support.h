@@ -53,7 +53,10 @@ Fd acceptWaiting(const Fd &listener);
 // Gives every receive on fd a time-out, so a missing reply fails a test
 // instead of hanging it.
 void setReceiveTimeout(int fd, int ms);
-// Makes closing fd reset the connection instead of ending it in order.
+// Makes closing fd reset the connection instead of ending it in order
+// (linger 0). Wine's close sends an end of stream all the same unless bytes
+// wait unread on fd, as they do for a peer that left in a hurry: tests that
+// need a reset on both platforms leave some there first.
 void resetOnClose(int fd);
 // Makes every call on fd return at once instead of waiting.
 void setNonBlocking(int fd);
@@ -63,6 +66,15 @@ bool readExactly(int fd, uint8_t *buffer, size_t n);
 bool staysQuiet(int fd, int ms);
 // True when the peer has closed: the next receive gives end of stream.
 bool seesEndOfStream(int fd);
+
+// The Windows build runs under Wine. Wine's server watches every socket for
+// the process and may take a reset's error off it before the program asks:
+// the program's next receive then reads an end of stream instead (always so
+// for a socket the server side accepted and polls).
+bool underWine();
+// The message a server's poll throws when a client resets its connection:
+// "recv failed.", or none under Wine (the entry is closed all the same).
+std::string resetMessage();
 
 // Number of descriptors (on Windows: handles) the process has open.
 size_t openDescriptors();

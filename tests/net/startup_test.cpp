@@ -45,9 +45,12 @@ struct Linked {
     setReceiveTimeout(c.sock, kHangMs);
     peer = acceptWaiting(listener);
   }
-  // The peer goes away with a reset, not an end of stream.
+  // The peer goes away with a reset, not an end of stream (with bytes it
+  // has not read, see resetOnClose).
   void resetPeer() {
+    EXPECT_EQ(c.send("unread", 6), 6);
     resetOnClose(peer.fd);
+    ASSERT_FALSE(staysQuiet(peer.fd, kHangMs));
     peer = Fd();
   }
 };
@@ -131,7 +134,10 @@ TEST(SocketStartups, EachIsReleasedOnceWhateverEndsTheObject) {
          Linked l;
          l.resetPeer();
          char b[4];
-         EXPECT_EQ(thrownBy([&] { l.c.recv(b, sizeof b); }), "recv failed.");
+         std::string message = thrownBy([&] { l.c.recv(b, sizeof b); });
+         if (message.empty() && underWine())
+           return; // the reset read as an end of stream (see underWine)
+         EXPECT_EQ(message, "recv failed.");
          held(0, "recv failed");
          expectSpent(l.c, held, "recv failed");
        }},
@@ -162,15 +168,20 @@ TEST(SocketStartups, EachIsReleasedOnceWhateverEndsTheObject) {
          s.listen("0");
          Fd raw = connectLoopback(s.localPort());
          ASSERT_TRUE(pollUntil(s, [&] { return s.clients.size() == 1; }));
+         s.send("unread", 6);
+         ASSERT_FALSE(staysQuiet(raw.fd, kHangMs));
          resetOnClose(raw.fd);
          raw = Fd();
          std::string message;
          for (int i = 0; i < 5 && s.clients[0].connected; i++)
            message = thrownBy([&] { s.poll(); });
-         EXPECT_EQ(message, "recv failed.");
+         EXPECT_EQ(message, resetMessage());
          held(1, "a client's failure: the server still listens");
        }},
   };
+  // The test's own sockets hold a start-up of their own from their first
+  // use on: taken now, it is not counted against the objects below.
+  openRaw(AF_INET);
   for (const Case &c : cases) {
     SCOPED_TRACE(c.name);
     const int before = netsys::startupsHeld();

@@ -89,6 +89,20 @@ protected:
     return std::make_unique<GameProcess>(binary, layout_->cwd, logs_->path());
   }
 
+  // Waits for the menu (the start-up's last line) and gives its window the
+  // keyboard; "" when the game shows none.
+  static std::string menuWindow(GameProcess &game) {
+    std::string id = game.waitForWindow();
+    if (id.empty() || !game.waitFor([&] {
+          return game.err().find("INFO: Loading Shaders... OK") !=
+                     std::string::npos ||
+                 game.err().find("Going without.") != std::string::npos;
+        }))
+      return "";
+    game.focus(id);
+    return id;
+  }
+
   static std::unique_ptr<Layout> layout_;
   static std::unique_ptr<TempDir> tmp_;
   std::unique_ptr<TempDir> logs_;
@@ -99,9 +113,8 @@ std::unique_ptr<TempDir> Folder::tmp_;
 
 TEST_F(Folder, MenuDownEnterQuits) {
   auto game = start(layout_->game);
-  std::string id = game->waitForWindow();
-  ASSERT_FALSE(id.empty()) << "no window; console:\n" << game->err();
-  game->focus(id);
+  ASSERT_FALSE(menuWindow(*game).empty()) << "no menu; console:\n"
+                                          << game->err();
   xdo("key Down");
   xdo("key Return");
   EXPECT_EQ(game->exitStatus(), 0) << game->err();
@@ -112,9 +125,8 @@ TEST_F(Folder, StartsAGameWithFiveAbilities) {
   if (!layout_->play)
     GTEST_SKIP() << "ATOLL_E2E_PLAY is not 1";
   auto game = start(layout_->game);
-  std::string id = game->waitForWindow();
-  ASSERT_FALSE(id.empty()) << "no window; console:\n" << game->err();
-  game->focus(id);
+  ASSERT_FALSE(menuWindow(*game).empty()) << "no menu; console:\n"
+                                          << game->err();
   for (int i = 0; i < 6; ++i) // new game, then five abilities
     xdo("key Return");
   ASSERT_TRUE(game->waitFor([&] {

@@ -133,8 +133,9 @@ TEST(DataDir, FindsTheDataUnderAFolderNamedInAnyScript) {
   EXPECT_EQ(found.err(), "");
 
   // Without the data the line names every folder it tried, in UTF-8.
-  fs::remove_all(home / "bin" / "data");
+  // (Windows removes no folder that is a working directory.)
   fs::current_path(home / "elsewhere");
+  fs::remove_all(home / "bin" / "data");
   ConsoleCapture missing;
   EXPECT_FALSE(enterGameDataDir(home / "bin" / "atoll"));
   missing.stop();

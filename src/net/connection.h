@@ -151,7 +151,7 @@ public:
   // How long a poll starting at `now` waits for activity: one second, less
   // when a client's incomplete packet is due for its answer sooner.
   netClock::duration waitLimit(netClock::time_point now) const;
-  // Closes every client and the listening socket, and empties the list;
+  // Closes the listening socket and every client, and empties the list;
   // the start-up is released last, once nothing of this server is open.
   void close();
   // Broadcasts the game state's pending deltas in packets of at most 63

@@ -105,14 +105,6 @@ struct KeepWorkingDir {
   ~KeepWorkingDir() { fs::current_path(old); }
 };
 
-int count(const std::string &text, const std::string &part) {
-  int n = 0;
-  for (size_t at = text.find(part); at != std::string::npos;
-       at = text.find(part, at + part.size()))
-    n++;
-  return n;
-}
-
 TEST(DataDir, FindsTheDataUnderAFolderNamedInAnyScript) {
   // Accented Latin, Cyrillic and Japanese, with spaces: a Downloads folder
   // under a user name that is not plain ASCII.
@@ -139,8 +131,12 @@ TEST(DataDir, FindsTheDataUnderAFolderNamedInAnyScript) {
   ConsoleCapture missing;
   EXPECT_FALSE(enterGameDataDir(home / "bin" / "atoll"));
   missing.stop();
-  EXPECT_EQ(count(missing.err(), name), 3) << missing.err();
-  EXPECT_EQ(count(missing.err(), "\n"), 1) << "one line";
+  const std::string err = missing.err();
+  for (const char *tried : {"elsewhere", "bin/data", "share/atoll"})
+    EXPECT_NE(err.find((home / fs::path(tried).make_preferred()).u8string()),
+              std::string::npos)
+        << tried << " in " << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
 } // namespace

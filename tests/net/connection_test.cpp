@@ -241,16 +241,7 @@ TEST(Server, ClosedClientIsMarkedByPollAndDroppedByTheNextBroadcast) {
 TEST(Server, ResetByPeerThrowsRecvFailedAndClosesTheEntry) {
   server srv;
   srv.listen("0");
-  Fd raw = connectLoopback(srv.localPort());
-  ASSERT_TRUE(pollUntil(srv, [&] { return srv.clients.size() == 1; }));
-  srv.send("unread", 6); // see resetOnClose
-  ASSERT_FALSE(staysQuiet(raw.fd, kHangMs));
-  resetOnClose(raw.fd);
-  raw = Fd();
-
-  std::string message;
-  for (int i = 0; i < 5 && srv.clients[0].connected; i++)
-    message = thrownBy([&] { srv.poll(); });
+  std::string message = resetNewClient(srv);
   EXPECT_EQ(message, resetMessage());
   EXPECT_EQ(srv.clients[0].connected, 0);
   EXPECT_EQ(srv.clients[0].sock, -1);

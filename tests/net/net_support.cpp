@@ -202,6 +202,22 @@ bool pollUntil(server &srv, const std::function<bool()> &done, int maxPasses) {
   return done();
 }
 
+std::string resetNewClient(server &srv) {
+  Fd raw = connectLoopback(srv.localPort());
+  size_t entry = srv.clients.size();
+  if (!pollUntil(srv, [&] { return srv.clients.size() > entry; }))
+    return "not accepted";
+  srv.send("unread", 6);
+  if (staysQuiet(raw.fd, kHangMs))
+    return "nothing reached the client";
+  resetOnClose(raw.fd);
+  raw = Fd();
+  std::string message;
+  for (int i = 0; i < 5 && srv.clients[entry].connected; i++)
+    message = thrownBy([&] { srv.poll(); });
+  return message;
+}
+
 Session::Session(size_t count) {
   srv.listen("0");
   for (size_t i = 0; i < count; i++) {

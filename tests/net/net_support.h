@@ -76,6 +76,11 @@ bool underWine();
 // "recv failed.", or none under Wine (the entry is closed all the same).
 std::string resetMessage();
 
+// Connects a raw client to a listening server, lets the server take it, then
+// resets the connection (with bytes unread, see resetOnClose) and polls
+// until the server has closed the entry; returns what the polls threw.
+std::string resetNewClient(server &srv);
+
 // Number of descriptors (on Windows: handles) the process has open.
 size_t openDescriptors();
 

@@ -166,15 +166,7 @@ TEST(SocketStartups, EachIsReleasedOnceWhateverEndsTheObject) {
        [](const Held &held) {
          server s;
          s.listen("0");
-         Fd raw = connectLoopback(s.localPort());
-         ASSERT_TRUE(pollUntil(s, [&] { return s.clients.size() == 1; }));
-         s.send("unread", 6);
-         ASSERT_FALSE(staysQuiet(raw.fd, kHangMs));
-         resetOnClose(raw.fd);
-         raw = Fd();
-         std::string message;
-         for (int i = 0; i < 5 && s.clients[0].connected; i++)
-           message = thrownBy([&] { s.poll(); });
+         std::string message = resetNewClient(s);
          EXPECT_EQ(message, resetMessage());
          held(1, "a client's failure: the server still listens");
        }},

@@ -29,31 +29,44 @@ size_t sendNow(int sock, const uint8_t *bytes, size_t length) {
 }
 } // namespace
 
+// connection -----------------------------------------------------------------
+
+void connection::startSockets() {
+  if (!netsys::startup(0x0202, &wsaData.wVersion))
+    throw gException("WSAStartup failed.");
+  started_ = true;
+}
+
+void connection::releaseSockets() {
+  if (!started_)
+    return;
+  started_ = false;
+  netsys::cleanup();
+}
+
 // client ---------------------------------------------------------------------
 
 client::~client() { disconnect(); }
 
 void client::disconnect() {
-  if (!connected)
-    return;
-  netsys::closeOrderly(sock);
-  netsys::cleanup();
+  if (connected)
+    netsys::closeOrderly(sock);
   sock = -1;
   connected = 0;
+  releaseSockets();
 }
 
 void client::drop() {
   if (sock >= 0)
     netsys::close(sock);
-  netsys::cleanup();
   sock = -1;
   connected = 0;
+  releaseSockets();
 }
 
 void client::connect(const char *host, const char *service) {
   disconnect();
-  if (!netsys::startup(0x0202, &wsaData.wVersion))
-    throw gException("WSAStartup failed.");
+  startSockets();
 
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
@@ -61,7 +74,7 @@ void client::connect(const char *host, const char *service) {
   hints.ai_protocol = IPPROTO_TCP;
   addrinfo *list = nullptr;
   if (getaddrinfo(host, service, &hints, &list) != 0) {
-    netsys::cleanup();
+    releaseSockets();
     throw gException("getaddrinfo failed.");
   }
 
@@ -69,7 +82,7 @@ void client::connect(const char *host, const char *service) {
     sock = netsys::open(a->ai_family, a->ai_socktype, a->ai_protocol, false);
     if (sock < 0) {
       freeaddrinfo(list);
-      netsys::cleanup();
+      releaseSockets();
       throw gException("Error at socket().");
     }
     if (::connect(sock, a->ai_addr, a->ai_addrlen) == 0)
@@ -80,13 +93,17 @@ void client::connect(const char *host, const char *service) {
   freeaddrinfo(list);
 
   if (sock < 0) {
-    netsys::cleanup();
+    releaseSockets();
     throw gException("connect failed.");
   }
   connected = 1;
 }
 
 int client::send(const void *data, size_t length) {
+  // Nothing to close and no start-up held: a failed send or receive has
+  // released it already, and a client never connected has none.
+  if (!connected)
+    throw gException("send failed.");
   long sent = netsys::sendSome(sock, data, length, false);
   if (sent < 0) {
     drop();
@@ -96,6 +113,8 @@ int client::send(const void *data, size_t length) {
 }
 
 int client::recv(void *buffer, size_t size) {
+  if (!connected)
+    throw gException("recv failed.");
   long got = netsys::recvSome(sock, buffer, size);
   if (got < 0) {
     drop();
@@ -111,8 +130,7 @@ server::~server() { close(); }
 int server::listen(const char *service) {
   if (listening)
     close();
-  if (!netsys::startup(0x0202, &wsaData.wVersion))
-    throw gException("WSAStartup failed.");
+  startSockets();
 
   addrinfo hints{};
   hints.ai_family = AF_INET;
@@ -121,7 +139,7 @@ int server::listen(const char *service) {
   hints.ai_flags = AI_PASSIVE;
   addrinfo *list = nullptr;
   if (getaddrinfo(nullptr, service, &hints, &list) != 0) {
-    netsys::cleanup();
+    releaseSockets();
     throw gException("getaddrinfo failed.");
   }
 
@@ -136,7 +154,7 @@ int server::listen(const char *service) {
   }
   if (sock < 0) {
     freeaddrinfo(list);
-    netsys::cleanup();
+    releaseSockets();
     throw gException("Error at socket()");
   }
   // A restarted server, or listen called again, must bind the port while
@@ -146,14 +164,14 @@ int server::listen(const char *service) {
     freeaddrinfo(list);
     netsys::close(sock);
     sock = -1;
-    netsys::cleanup();
+    releaseSockets();
     throw gException("bind failed");
   }
   freeaddrinfo(list);
   if (::listen(sock, SOMAXCONN) != 0) {
     netsys::close(sock);
     sock = -1;
-    netsys::cleanup();
+    releaseSockets();
     throw gException("listen failed.");
   }
   listening = 1;
@@ -259,21 +277,16 @@ void server::poll() {
   // readable; watching it would turn the wait into a busy loop.
   if (listening && (!acceptFailing || now >= acceptRetryAt))
     watch(sock, readable);
-  // Wait one second at most, and no longer than the oldest incomplete packet
-  // may still wait for its remaining bytes.
-  netClock::duration wait = std::chrono::seconds(1);
   for (const cInfo &c : clients) {
     if (!c.connected)
       continue;
     watch(c.sock, readable);
     if (!c.out.empty())
       watch(c.sock, writable);
-    if (!c.in.empty())
-      wait = std::min(wait, std::max(netClock::duration::zero(),
-                                     c.inSince + partialPacketWait - now));
   }
 
-  auto micros = std::chrono::duration_cast<std::chrono::microseconds>(wait);
+  auto micros =
+      std::chrono::duration_cast<std::chrono::microseconds>(waitLimit(now));
   // On a failure the sets' contents are unspecified: nothing counts as
   // ready, but the time limits below still apply.
   if (netsys::waitReady(highest, &readable, &writable, micros.count()) < 0) {
@@ -331,10 +344,23 @@ void server::poll() {
   }
 }
 
+netClock::duration server::waitLimit(netClock::time_point now) const {
+  // One second at most, and no longer than the oldest incomplete packet may
+  // still wait for its remaining bytes.
+  netClock::duration wait = std::chrono::seconds(1);
+  for (const cInfo &c : clients)
+    if (c.connected && !c.in.empty())
+      wait = std::min(wait, std::max(netClock::duration::zero(),
+                                     c.inSince + partialPacketWait - now));
+  return wait;
+}
+
 void server::close() {
+  // The listening socket and the clients are closed before the start-up is
+  // released: were it the process's last, releasing it first would reset
+  // the clients' connections instead of ending them in order.
   if (listening) {
     netsys::closeOrderly(sock);
-    netsys::cleanup();
     sock = -1;
     listening = 0;
   }
@@ -346,6 +372,7 @@ void server::close() {
     c.connected = 0;
   }
   clients.clear();
+  releaseSockets();
   acceptFailing = false; // a new listening socket starts afresh
   acceptReported = false;
 }

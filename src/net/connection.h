@@ -25,10 +25,9 @@ private:
 };
 
 // The start-up record of Windows Sockets: the version in use. On Windows
-// every connect and listen starts the socket library and every close
-// releases it (the library counts); BSD sockets need no start-up, so there
-// the pair does nothing but keep every acquisition visibly paired with its
-// release.
+// every connect and listen starts the socket library, which counts its
+// start-ups per process; BSD sockets need no start-up, so there the pair does
+// nothing but keep every acquisition visibly paired with its release.
 struct wsaData_t {
   uint16_t wVersion = 0;
 };
@@ -42,7 +41,18 @@ protected:
   // Not virtual, so a connection is never destroyed through this base.
   ~connection() = default;
 
+  // Starts the socket library for this object; throws "WSAStartup failed."
+  // when it does not start.
+  void startSockets();
+  // Releases this object's start-up if it holds one, and only then: one
+  // release too many would end every other connection of the process, since
+  // the library's count is shared by all of them.
+  void releaseSockets();
+
   wsaData_t wsaData;
+
+private:
+  bool started_ = false; // holds one start-up, not yet released
 };
 
 class client final : public connection {
@@ -59,10 +69,13 @@ public:
   // keeps the first that accepts. A null host gives getaddrinfo's loopback
   // addresses. Throws "connect failed." when none accepts.
   void connect(const char *host, const char *service);
-  // One send call; returns the count sent. A failure closes the connection.
+  // One send call; returns the count sent. A failure closes the connection;
+  // on a client that is not connected it throws "send failed." and changes
+  // nothing.
   int send(const void *data, size_t length) override;
   // One receive of at most `size` bytes; 0 when the peer has closed.
-  // A failure closes the connection.
+  // A failure closes the connection; on a client that is not connected it
+  // throws "recv failed." and changes nothing.
   int recv(void *buffer, size_t size);
 
 private:
@@ -135,7 +148,11 @@ public:
   // clients are served first, and "accept failed" is thrown once at the end
   // of the first pass of a run of failures, not again until one succeeds.
   void poll();
-  // Closes the listening socket and every client, and empties the list.
+  // How long a poll starting at `now` waits for activity: one second, less
+  // when a client's incomplete packet is due for its answer sooner.
+  netClock::duration waitLimit(netClock::time_point now) const;
+  // Closes the listening socket and every client, and empties the list;
+  // the start-up is released last, once nothing of this server is open.
   void close();
   // Broadcasts the game state's pending deltas in packets of at most 63
   // records. Returns 0.

@@ -36,6 +36,11 @@ namespace netsys {
 bool startup(uint16_t version, uint16_t *inUse);
 // Releases one start-up.
 void cleanup();
+// The start-ups this process holds now: each successful startup adds one,
+// each cleanup takes one away, on both platforms, so that a release too many
+// (below what the caller held before) or one missing shows on Linux too,
+// where the calls themselves do nothing.
+int startupsHeld();
 
 // A stream socket for the given address, or -1. Sockets are never inherited
 // by programs this one starts; `nonBlocking` makes every call on it return

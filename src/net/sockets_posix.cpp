@@ -4,12 +4,23 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 
 namespace netsys {
 
 namespace {
+// The count of start-ups held. Windows counts them per process and keeps
+// its count to itself; this one follows it call for call. It is the seam's
+// own state, per process like the library's, kept behind startupsHeld()
+// rather than as a global anything else could write; atomic, since clients
+// on several threads start and release their own.
+std::atomic<int> &held() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
 size_t callSize(size_t length) {
   return std::min(length, static_cast<size_t>(INT_MAX));
 }
@@ -17,10 +28,13 @@ size_t callSize(size_t length) {
 
 bool startup(uint16_t version, uint16_t *inUse) {
   *inUse = version;
+  ++held();
   return true;
 }
 
-void cleanup() {}
+void cleanup() { --held(); }
+
+int startupsHeld() { return held(); }
 
 int open(int family, int type, int protocol, bool nonBlocking) {
   return ::socket(family,

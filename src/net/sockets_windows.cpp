@@ -1,11 +1,22 @@
 #include "net/sockets.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 
 namespace netsys {
 
 namespace {
+// The count of start-ups held. Windows counts them per process and keeps
+// its count to itself; this one follows it call for call. It is the seam's
+// own state, per process like the library's, kept behind startupsHeld()
+// rather than as a global anything else could write; atomic, since clients
+// on several threads start and release their own.
+std::atomic<int> &held() {
+  static std::atomic<int> count{0};
+  return count;
+}
+
 int callSize(size_t length) {
   return static_cast<int>(std::min(length, static_cast<size_t>(INT_MAX)));
 }
@@ -25,10 +36,18 @@ bool startup(uint16_t version, uint16_t *inUse) {
   if (::WSAStartup(version, &data) != 0)
     return false;
   *inUse = data.wVersion;
+  ++held();
   return true;
 }
 
-void cleanup() { ::WSACleanup(); }
+// Counted whether or not Windows still had a start-up to release: a release
+// too many is the fault the count is there to show.
+void cleanup() {
+  ::WSACleanup();
+  --held();
+}
+
+int startupsHeld() { return held(); }
 
 int open(int family, int type, int protocol, bool nonBlocking) {
   SOCKET s = ::WSASocketW(family, type, protocol, nullptr, 0,

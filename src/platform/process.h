@@ -4,15 +4,17 @@
 // Linux side (process_posix.cpp) and a Windows side (process_windows.cpp).
 #pragma once
 #include <cstddef>
-#include <string>
+#include <filesystem>
 
-// The running program's real path (symbolic links resolved), or "" when the
-// system does not say.
-std::string executablePath();
+// The running program's real path (symbolic links resolved) in the system's
+// own form (UTF-16 on Windows, whatever the folder names hold), or an empty
+// path when the system does not say.
+std::filesystem::path executablePath();
 
 // Makes every line written to the standard output stream reach a pipe or a
 // log file as soon as it ends (the standard error stream is unbuffered),
-// with the same bytes on every platform ("\n" ends a line).
+// with the same bytes on every platform ("\n" ends a line). Lines are UTF-8
+// on every platform; a Windows console is told so, and shows them right.
 void prepareConsole();
 
 // Asks the C library to keep freed memory, up to `bytes`, in the process

@@ -6,10 +6,10 @@
 #include <filesystem>
 #include <system_error>
 
-std::string executablePath() {
+std::filesystem::path executablePath() {
   std::error_code ec;
   std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::string() : p.string();
+  return ec ? std::filesystem::path() : p;
 }
 
 void prepareConsole() { setvbuf(stdout, nullptr, _IOLBF, 0); }

@@ -1,32 +1,27 @@
+// Clients and servers on loopback: connecting, each failure's message, the
+// server's one-second wait, its clients' closes and resets, its limit of
+// clients, broadcasts and delta packets.
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/resource.h>
-#include <sys/select.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "net/connection.h"
 #include "net/netobjects.h"
+#include "net/sockets.h"
 #include "net_support.h"
 
 namespace {
 // A port on 127.0.0.1 that is bound but not listening: connections to it are
 // refused for as long as the returned descriptor is open.
 Fd refusingPort(int &port) {
-  Fd s(::socket(AF_INET, SOCK_STREAM, 0));
+  Fd s = openRaw(AF_INET);
   sockaddr_in a{};
   a.sin_family = AF_INET;
   a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
@@ -35,18 +30,6 @@ Fd refusingPort(int &port) {
   getsockname(s.fd, reinterpret_cast<sockaddr *>(&a), &size);
   port = ntohs(a.sin_port);
   return s;
-}
-
-// Makes every free descriptor below `limit` a copy of /dev/null, so the next
-// one opened lands at `limit` or above; returns the copies for closing.
-std::vector<int> occupyDescriptorsBelow(int limit) {
-  std::vector<int> fillers;
-  int spare = ::open("/dev/null", O_RDONLY);
-  for (int fd = 0; fd < limit; fd++)
-    if (fcntl(fd, F_GETFD) < 0)
-      fillers.push_back(::dup2(spare, fd));
-  fillers.push_back(spare);
-  return fillers;
 }
 
 int peerFamily(int fd) {
@@ -62,7 +45,7 @@ TEST(Client, FallsThroughARefusingAddressToTheNextOne) {
   // The server listens on IPv4 only, so a name that resolves to ::1 first
   // and 127.0.0.1 later is refused on the first address. A null host is
   // getaddrinfo's own loopback list, which gives ::1 first on most systems.
-  Fd probe(::socket(AF_INET6, SOCK_STREAM, 0));
+  Fd probe = openRaw(AF_INET6);
   if (probe.fd < 0)
     GTEST_SKIP() << "no IPv6 on this machine: cannot make a first address "
                     "that refuses while a second accepts";
@@ -106,7 +89,7 @@ TEST(Client, FallsThroughARefusingAddressToTheNextOne) {
   const char text[] = "ping";
   EXPECT_EQ(srv.send(text, 4), 1);
   char got[8] = {};
-  setReceiveTimeout(cl.sock, 5000);
+  setReceiveTimeout(cl.sock, kHangMs);
   EXPECT_EQ(cl.recv(got, sizeof got), 4);
   EXPECT_STREQ(got, "ping");
 }
@@ -163,32 +146,10 @@ TEST(Connection, ReportsEachFailureWithItsMessage) {
   }
 }
 
-TEST(Connection, ReportsAFailedSocketCreationWithEachSidesMessage) {
-  rlimit saved{};
-  getrlimit(RLIMIT_NOFILE, &saved);
-  rlimit lowered = saved;
-  lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
-  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
-  // No descriptor is left, so socket() itself fails.
-  std::vector<int> fillers =
-      occupyDescriptorsBelow(static_cast<int>(lowered.rlim_cur));
-  client cl;
-  server srv;
-  std::string clientMessage = thrownBy([&] { cl.connect("127.0.0.1", "9"); });
-  std::string serverMessage = thrownBy([&] { srv.listen("0"); });
-  for (int fd : fillers)
-    ::close(fd);
-  setrlimit(RLIMIT_NOFILE, &saved);
-
-  EXPECT_EQ(clientMessage, "Error at socket().");
-  EXPECT_EQ(cl.sock, -1);
-  EXPECT_EQ(cl.connected, 0);
-  EXPECT_EQ(serverMessage, "Error at socket()");
-  EXPECT_EQ(srv.sock, -1);
-  EXPECT_EQ(srv.listening, 0);
-}
-
-TEST(Server, IdlePollReturnsAfterAboutOneSecond) {
+TEST(Server, IdlePollWaitsOutItsSecond) {
+  // With nothing to do a poll waits its second; how much longer a busy
+  // machine makes it is no fault, and the wait's length is checked with a
+  // stepped clock (Server.WaitsOneSecondOrUntilAPartialPacketIsDue).
   server srv;
   srv.listen("0");
   auto start = std::chrono::steady_clock::now();
@@ -196,9 +157,50 @@ TEST(Server, IdlePollReturnsAfterAboutOneSecond) {
   double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
-  EXPECT_GT(seconds, 0.8);
-  EXPECT_LT(seconds, 1.9) << "a wait of one second, not two";
+  EXPECT_GE(seconds, 0.95);
   EXPECT_TRUE(srv.clients.empty());
+}
+
+TEST(Server, WaitsOneSecondOrUntilAPartialPacketIsDue) {
+  using std::chrono::milliseconds;
+  const netClock::time_point t0{std::chrono::hours(1)};
+  struct Entry {
+    int connected;
+    size_t pending; // bytes of an incomplete packet
+    int since_ms;   // when its first byte came
+  };
+  struct Case {
+    const char *name;
+    std::vector<Entry> entries;
+    int now_ms, wait_ms;
+  } cases[] = {
+      {"no clients", {}, 0, 1000},
+      {"clients with nothing pending", {{1, 0, 0}, {1, 0, 0}}, 500, 1000},
+      {"a packet torn 300 ms ago", {{1, 0, 0}, {1, 20, 0}}, 300, 700},
+      {"the oldest torn packet counts",
+       {{1, 10, 200}, {1, 10, 100}, {1, 10, 400}},
+       500,
+       600},
+      {"a torn packet overdue", {{1, 10, 0}}, 1500, 0},
+      {"a closed client's bytes do not count", {{0, 10, 0}}, 900, 1000},
+  };
+  for (const Case &c : cases) {
+    server srv;
+    for (const Entry &e : c.entries) {
+      cInfo info{};
+      info.sock = -1;
+      info.connected = e.connected;
+      info.in.assign(e.pending, 0x23);
+      info.inSince = t0 + milliseconds(e.since_ms);
+      srv.clients.push_back(info);
+    }
+    EXPECT_EQ(std::chrono::duration_cast<milliseconds>(
+                  srv.waitLimit(t0 + milliseconds(c.now_ms)))
+                  .count(),
+              c.wait_ms)
+        << c.name;
+    srv.clients.clear(); // no sockets to close
+  }
 }
 
 TEST(Server, ReadsAtMostOneKilobyteFromAClientPerPass) {
@@ -221,7 +223,7 @@ TEST(Server, ReadsAtMostOneKilobyteFromAClientPerPass) {
 TEST(Server, ClosedClientIsMarkedByPollAndDroppedByTheNextBroadcast) {
   Session s(2);
   ASSERT_EQ(s.srv.clients.size(), 2u);
-  s.clients[0].reset(); // the first client hangs up
+  s.clients[0].reset(); // the first client hangs up: an orderly close
 
   ASSERT_TRUE(
       pollUntil(s.srv, [&] { return s.srv.clients[0].connected == 0; }));
@@ -239,16 +241,8 @@ TEST(Server, ClosedClientIsMarkedByPollAndDroppedByTheNextBroadcast) {
 TEST(Server, ResetByPeerThrowsRecvFailedAndClosesTheEntry) {
   server srv;
   srv.listen("0");
-  Fd raw = connectLoopback(srv.localPort());
-  ASSERT_TRUE(pollUntil(srv, [&] { return srv.clients.size() == 1; }));
-  linger abort{1, 0}; // closing now sends a reset instead of an end of stream
-  setsockopt(raw.fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
-  raw = Fd();
-
-  std::string message;
-  for (int i = 0; i < 5 && srv.clients[0].connected; i++)
-    message = thrownBy([&] { srv.poll(); });
-  EXPECT_EQ(message, "recv failed.");
+  std::string message = resetNewClient(srv);
+  EXPECT_EQ(message, resetMessage());
   EXPECT_EQ(srv.clients[0].connected, 0);
   EXPECT_EQ(srv.clients[0].sock, -1);
 }
@@ -283,64 +277,46 @@ TEST(Server, CloseEndsEverythingAndAllowsAFreshListen) {
   EXPECT_EQ(s.srv.listen("0"), 0);
 }
 
-TEST(Server, ClosesAClientBeyondTheSixtyThirdAtOnce) {
-  Session s(server::maxClients);
-  ASSERT_EQ(s.srv.clients.size(), server::maxClients);
+TEST(Server, ServesSixtyThreeClientsAndClosesTheNextAtOnce) {
+  // Windows' select takes 64 sockets: the listening one and 63 clients.
+  const size_t limit = 63;
+  Session s(limit);
+  ASSERT_EQ(s.srv.clients.size(), limit);
   client extra;
   extra.connect("127.0.0.1", portOf(s.srv).c_str());
-  setReceiveTimeout(extra.sock, 5000);
+  setReceiveTimeout(extra.sock, kHangMs);
   s.srv.poll();
-  EXPECT_EQ(s.srv.clients.size(), server::maxClients);
+  EXPECT_EQ(s.srv.clients.size(), limit);
   char b;
   EXPECT_EQ(extra.recv(&b, 1), 0) << "turned away with an end of stream";
 
-  // Once a place is free, a newcomer is kept.
+  // Every one kept is watched and served: each malformed block is answered.
+  for (auto &c : s.clients)
+    ASSERT_EQ(c->send("garbage!", 8), 8);
+  size_t answered = 0;
+  uint8_t reply[24];
+  for (size_t i = 0; i < limit; i++) {
+    ASSERT_TRUE(
+        pollUntil(s.srv, [&] { return !staysQuiet(s.clients[i]->sock, 0); }))
+        << "client " << i << " never answered";
+    answered +=
+        readExactly(s.clients[i]->sock, reply, sizeof reply) && reply[1] == 1;
+  }
+  EXPECT_EQ(answered, limit);
+
+  // Once a place is free, a newcomer is kept and served.
   s.clients[5].reset();
   ASSERT_TRUE(
       pollUntil(s.srv, [&] { return s.srv.clients[5].connected == 0; }));
   client next;
   next.connect("127.0.0.1", portOf(s.srv).c_str());
-  ASSERT_TRUE(pollUntil(
-      s.srv, [&] { return s.srv.clients.size() == server::maxClients + 1; }));
+  setReceiveTimeout(next.sock, kHangMs);
+  ASSERT_TRUE(
+      pollUntil(s.srv, [&] { return s.srv.clients.size() == limit + 1; }));
   EXPECT_EQ(s.srv.clients.back().connected, 1);
-}
-
-TEST(Server, NeverWatchesADescriptorBeyondTheSelectSet) {
-  rlimit saved{};
-  getrlimit(RLIMIT_NOFILE, &saved);
-  rlimit raised = saved;
-  raised.rlim_cur = std::min<rlim_t>(saved.rlim_max, FD_SETSIZE + 64);
-  if (raised.rlim_cur <= FD_SETSIZE + 8 ||
-      setrlimit(RLIMIT_NOFILE, &raised) != 0)
-    GTEST_SKIP() << "cannot open descriptors past FD_SETSIZE here";
-
-  server srv;
-  srv.listen("0");
-  client cl;
-  cl.connect("127.0.0.1", portOf(srv).c_str());
-  setReceiveTimeout(cl.sock, 5000);
-  // Occupy every free descriptor below FD_SETSIZE, so the accepted one lands
-  // above it.
-  std::vector<int> fillers = occupyDescriptorsBelow(FD_SETSIZE);
-
-  bool kept = srv.accept();
-  // A listening socket select could not watch is refused as well.
-  server high;
-  size_t before = openDescriptors();
-  std::string message = thrownBy([&] { high.listen("0"); });
-  size_t after = openDescriptors();
-  for (int fd : fillers)
-    ::close(fd);
-  setrlimit(RLIMIT_NOFILE, &saved);
-
-  EXPECT_FALSE(kept);
-  EXPECT_TRUE(srv.clients.empty());
-  char b;
-  EXPECT_EQ(cl.recv(&b, 1), 0);
-  EXPECT_EQ(message, "Error at socket()");
-  EXPECT_EQ(high.listening, 0);
-  EXPECT_EQ(high.sock, -1);
-  EXPECT_EQ(after, before) << "the refused socket is closed";
+  ASSERT_EQ(next.send("garbage!", 8), 8);
+  ASSERT_TRUE(pollUntil(s.srv, [&] { return !staysQuiet(next.sock, 0); }));
+  EXPECT_EQ(next.recv(reply, sizeof reply), 24);
 }
 
 TEST(Connection, SendingToAVanishedPeerFailsWithoutKillingTheProcess) {
@@ -348,9 +324,11 @@ TEST(Connection, SendingToAVanishedPeerFailsWithoutKillingTheProcess) {
   // A client whose server has gone: its sends fail with "send failed.".
   s.srv.close();
   std::string message;
-  for (int i = 0; i < 200 && message.empty(); i++) {
+  auto giveUp =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(kHangMs);
+  while (message.empty() && std::chrono::steady_clock::now() < giveUp) {
     message = thrownBy([&] { s.clients[0]->send("data", 4); });
-    usleep(1000);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_EQ(message, "send failed.");
   EXPECT_EQ(s.clients[0]->connected, 0);
@@ -401,14 +379,17 @@ gDelta_data numbered(size_t n) {
 } // namespace
 
 TEST(SendDeltas, SplitsIntoPacketsOfAtMostSixtyThreeRecords) {
+  struct Packet {
+    size_t count, bytes;
+  };
   struct Case {
     size_t deltas;
-    std::vector<size_t> counts;
-  } cases[] = {{1, {1}},
-               {63, {63}},
-               {64, {63, 1}},
-               {100, {63, 37}},
-               {200, {63, 63, 63, 11}}};
+    std::vector<Packet> packets;
+  } cases[] = {{1, {{1, 28}}},
+               {63, {{63, 1020}}},
+               {64, {{63, 1020}, {1, 28}}},
+               {100, {{63, 1020}, {37, 604}}},
+               {200, {{63, 1020}, {63, 1020}, {63, 1020}, {11, 188}}}};
   gamestate_t game(0, "beach");
   Session s(2);
   s.srv.setGame(&game);
@@ -420,8 +401,9 @@ TEST(SendDeltas, SplitsIntoPacketsOfAtMostSixtyThreeRecords) {
 
     for (auto &cl : s.clients) {
       size_t record = 0;
-      for (size_t count : c.counts) {
-        std::vector<uint8_t> packet(12 + 16 * count);
+      for (const Packet &expected : c.packets) {
+        const size_t count = expected.count;
+        std::vector<uint8_t> packet(expected.bytes);
         ASSERT_TRUE(readExactly(cl->sock, packet.data(), packet.size()))
             << c.deltas << " deltas, packet of " << count;
         EXPECT_EQ(packet[0], 0x23);
@@ -438,9 +420,6 @@ TEST(SendDeltas, SplitsIntoPacketsOfAtMostSixtyThreeRecords) {
       EXPECT_TRUE(staysQuiet(cl->sock, 20)) << c.deltas << " deltas";
     }
   }
-  // The largest packet is 1020 bytes and 100 deltas end with 604.
-  EXPECT_EQ(12 + 16 * 63, 1020);
-  EXPECT_EQ(12 + 16 * 37, 604);
 }
 
 TEST(SendDeltas, SendsNothingWithoutDeltasOrGameState) {

@@ -171,8 +171,9 @@ TEST(Framing, AnIncompletePacketIsAnsweredAfterOneSecondAndTheStreamGoesOn) {
   double waited =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
           .count();
+  // Not answered before its second is up; how soon after is the stepped
+  // clock's to check (TakePackets.AnIncompletePacketWaitsOneSecond...).
   EXPECT_GE(waited, 0.95);
-  EXPECT_LT(waited, 1.9) << "answered once its second is up, not later";
   EXPECT_EQ(repliesWaiting(st.sock()), 1);
   EXPECT_EQ(st.speedOf(0), 0.0);
 

@@ -161,7 +161,7 @@ void runClient(int index, int port, Plan plan, std::atomic<bool> &stop,
   try {
     client c;
     c.connect("127.0.0.1", std::to_string(port).c_str());
-    setReceiveTimeout(c.sock, 5000);
+    setReceiveTimeout(c.sock, kHangMs);
     PacketReader reader(c);
     std::minstd_rand gen(static_cast<unsigned>(index + 1));
     playSession(c, reader, static_cast<uint16_t>(index + 1), gen, plan, stop,
@@ -187,7 +187,7 @@ void runSoakClient(int index, int port, unsigned seed, std::atomic<bool> &stop,
     while (!stop) {
       client c;
       c.connect("127.0.0.1", std::to_string(port).c_str());
-      setReceiveTimeout(c.sock, 5000);
+      setReceiveTimeout(c.sock, kHangMs);
       PacketReader reader(c);
       t.sessions++;
       if (!playSession(c, reader, id, gen, plan, stop, t))
@@ -196,9 +196,7 @@ void runSoakClient(int index, int port, unsigned seed, std::atomic<bool> &stop,
       case 0: // an orderly close, by the destructor
         break;
       case 1: { // a reset: closed at once, without the orderly shutdown
-        linger reset{1, 0};
-        setsockopt(c.sock, SOL_SOCKET, SO_LINGER,
-                   reinterpret_cast<const char *>(&reset), sizeof reset);
+        resetOnClose(c.sock);
         netsys::close(c.sock);
         c.sock = -1;
         c.connected = 0;
@@ -290,8 +288,10 @@ int expectSettled(const std::vector<Tally> &tallies, const gamestate_t &game) {
 
 TEST(Load, SixtyClientsSendGoodAndMalformedBlocks) {
   LoadServer ls;
-  const auto sendingTime = std::chrono::seconds(4);
-  Plan plan{40, Clock::now() + sendingTime, 0};
+  // Each client plays its rounds whatever they take: a busy machine makes
+  // the test longer, never different. The deadline below is a hang's.
+  const int rounds = 8;
+  Plan plan{rounds, Clock::time_point::max(), 0};
   std::vector<Tally> tallies(kClients);
   std::atomic<bool> stop{false};
   std::vector<std::thread> threads;
@@ -300,7 +300,7 @@ TEST(Load, SixtyClientsSendGoodAndMalformedBlocks) {
                          std::ref(tallies[i]));
 
   StderrCapture capture;
-  ls.serve(plan.deadline + std::chrono::seconds(8),
+  ls.serve(Clock::now() + std::chrono::seconds(300),
            [&] { return allDone(tallies); });
   std::string err = capture.stop();
   stop = true;
@@ -314,6 +314,9 @@ TEST(Load, SixtyClientsSendGoodAndMalformedBlocks) {
     malformed += t.malformedSent;
   EXPECT_GT(moves, kClients);
   EXPECT_GT(malformed, kClients);
+  for (int i = 0; i < kClients; i++)
+    EXPECT_EQ(tallies[i].movesSent + tallies[i].malformedSent, rounds)
+        << "client " << i << " played every round";
   EXPECT_EQ(countLines(err, "INFO: Got player move"), moves);
 
   // The clients have hung up: the server notices and the broadcast tidies.

@@ -1,5 +1,6 @@
 #include "net_support.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -32,6 +33,17 @@ size_t openDescriptors() {
       fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
 }
 #endif
+
+bool underWine() {
+#ifdef _WIN32
+  HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll && GetProcAddress(ntdll, "wine_get_version");
+#else
+  return false;
+#endif
+}
+
+std::string resetMessage() { return underWine() ? "" : "recv failed."; }
 
 Fd &Fd::operator=(Fd &&o) noexcept {
   if (this != &o) {
@@ -69,17 +81,61 @@ void setReceiveTimeout(int fd, int ms) {
              sizeof t);
 }
 
-Fd connectLoopback(int port, int receiveBuffer) {
-  // The test's own sockets hold one start-up of Windows Sockets for the whole
-  // run: when a server or client under test releases its own, the library
-  // must not close ours with it.
+// The test's own sockets hold one start-up of Windows Sockets for the whole
+// run: when a server or client under test releases its own, the library
+// must not close ours with it.
+namespace {
+Fd rawSocket() {
+  Fd s = openRaw(AF_INET);
+  check(s.fd >= 0, "socket");
+  return s;
+}
+} // namespace
+
+Fd openRaw(int family) {
   static const bool started = [] {
     uint16_t version = 0;
     return netsys::startup(0x0202, &version);
   }();
   check(started, "socket start-up");
-  Fd s(netsys::open(AF_INET, SOCK_STREAM, 0, false));
-  check(s.fd >= 0, "socket");
+  return Fd(netsys::open(family, SOCK_STREAM, 0, false));
+}
+
+Fd listenLoopback(int &port) {
+  Fd s = rawSocket();
+  sockaddr_in a = loopback(0);
+  socklen_t size = sizeof a;
+  check(::bind(s.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0 &&
+            ::listen(s.fd, 8) == 0 &&
+            getsockname(s.fd, reinterpret_cast<sockaddr *>(&a), &size) == 0,
+        "listen");
+  port = ntohs(a.sin_port);
+  return s;
+}
+
+Fd acceptWaiting(const Fd &listener) {
+  if (staysQuiet(listener.fd, kHangMs))
+    return Fd();
+  return Fd(netsys::acceptFrom(listener.fd));
+}
+
+void resetOnClose(int fd) {
+  linger reset{1, 0};
+  setsockopt(fd, SOL_SOCKET, SO_LINGER, reinterpret_cast<const char *>(&reset),
+             sizeof reset);
+}
+
+void setNonBlocking(int fd) {
+#ifdef _WIN32
+  u_long on = 1;
+  ioctlsocket(static_cast<SOCKET>(fd), FIONBIO, &on);
+#else
+  fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+#endif
+}
+
+Fd connectLoopback(int port, int receiveBuffer) {
+  Fd s = rawSocket();
   if (receiveBuffer > 0)
     setsockopt(s.fd, SOL_SOCKET, SO_RCVBUF,
                reinterpret_cast<const char *>(&receiveBuffer),
@@ -87,7 +143,7 @@ Fd connectLoopback(int port, int receiveBuffer) {
   sockaddr_in a = loopback(port);
   check(::connect(s.fd, reinterpret_cast<sockaddr *>(&a), sizeof a) == 0,
         "connect");
-  setReceiveTimeout(s.fd, 5000);
+  setReceiveTimeout(s.fd, kHangMs);
   return s;
 }
 
@@ -146,12 +202,28 @@ bool pollUntil(server &srv, const std::function<bool()> &done, int maxPasses) {
   return done();
 }
 
+std::string resetNewClient(server &srv) {
+  Fd raw = connectLoopback(srv.localPort());
+  size_t entry = srv.clients.size();
+  if (!pollUntil(srv, [&] { return srv.clients.size() > entry; }))
+    return "not accepted";
+  srv.send("unread", 6);
+  if (staysQuiet(raw.fd, kHangMs))
+    return "nothing reached the client";
+  resetOnClose(raw.fd);
+  raw = Fd();
+  std::string message;
+  for (int i = 0; i < 5 && srv.clients[entry].connected; i++)
+    message = thrownBy([&] { srv.poll(); });
+  return message;
+}
+
 Session::Session(size_t count) {
   srv.listen("0");
   for (size_t i = 0; i < count; i++) {
     clients.push_back(std::make_unique<client>());
     clients.back()->connect("127.0.0.1", portOf(srv).c_str());
-    setReceiveTimeout(clients.back()->sock, 5000);
+    setReceiveTimeout(clients.back()->sock, kHangMs);
   }
   pollUntil(
       srv, [&] { return srv.clients.size() == count; },

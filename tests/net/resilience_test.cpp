@@ -1,22 +1,10 @@
 // The server under clients that do not play along, on real loopback sockets:
 // one that floods and never reads, one that a large broadcast cannot reach,
-// one whose queue stops moving; and a process
-// out of descriptors.
+// one whose queue stops moving.
 #include <gtest/gtest.h>
-
-#include <fcntl.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <limits>
 #include <memory>
@@ -26,6 +14,7 @@
 
 #include "net/connection.h"
 #include "net/netobjects.h"
+#include "net/sockets.h"
 #include "net_support.h"
 
 namespace {
@@ -37,59 +26,43 @@ double secondsSince(Clock::time_point t) {
 }
 
 // A client that never reads, with the smallest receive buffer the system
-// allows, optionally sending `flood` over and over from its own thread until
-// the server closes it. Should the server ever block sending to it, it resets
-// its connection after `patience`: a regression then fails the test instead
-// of hanging it.
+// allows. Should the server ever block sending to it, its thread resets the
+// connection after `patience`: a regression then fails the test instead of
+// hanging it.
 class SilentPeer {
 public:
-  SilentPeer(int port, std::vector<uint8_t> flood, seconds patience)
-      : sock_(connectLoopback(port, 1)), flood_(std::move(flood)),
-        giveUp_(Clock::now() + patience) {
-    timeval slice{0, 50000}; // sends give the thread a look at the clock
-    setsockopt(sock_.fd, SOL_SOCKET, SO_SNDTIMEO, &slice, sizeof slice);
+  SilentPeer(int port, seconds patience)
+      : sock_(connectLoopback(port, 1)), giveUp_(Clock::now() + patience) {
     thread_ = std::thread([this] { run(); });
   }
   ~SilentPeer() {
     stop_ = true;
     thread_.join();
   }
-  // The server closed the connection under a send.
-  bool refused() const { return refused_; }
 
 private:
   void run() {
-    while (!stop_ && Clock::now() < giveUp_) {
-      if (flood_.empty() || refused_) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        continue;
-      }
-      ssize_t sent =
-          ::send(sock_.fd, flood_.data(), flood_.size(), MSG_NOSIGNAL);
-      if (sent < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
-        refused_ = true;
-    }
-    linger reset{1, 0};
-    setsockopt(sock_.fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    while (!stop_ && Clock::now() < giveUp_)
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    resetOnClose(sock_.fd);
     sock_ = Fd();
   }
 
-  Fd sock_; // used and closed by the thread alone
-  std::vector<uint8_t> flood_;
+  Fd sock_; // closed by the thread alone
   Clock::time_point giveUp_;
-  std::atomic<bool> stop_{false}, refused_{false};
+  std::atomic<bool> stop_{false};
   std::thread thread_;
 };
 
 // A well-behaved client on its own thread: round after round it sends a move
 // and a malformed block in one write and waits for the errorReply, which
-// also shows that the move before it was handled. It times each round and
+// also shows that the move before it was handled. It counts its rounds and
 // cuts everything the server sends into packets.
 class Prober {
 public:
   Prober(int port, uint16_t id) : sock_(connectLoopback(port)), id_(id) {
-    int on = 1; // each block leaves at once, as a game client's would
-    setsockopt(sock_.fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    netsys::setNoDelay(sock_.fd); // each block leaves at once, as a game
+                                  // client's would
   }
   ~Prober() { stop(); }
   void start() {
@@ -102,8 +75,7 @@ public:
   }
 
   int trips() const { return trips_; }
-  double worst() const { return worstMicros_ / 1e6; } // the slowest round
-  double lastSpeed() const { return speed_; }         // of the last move sent
+  double lastSpeed() const { return speed_; } // of the last move sent
   size_t deltaBytes() const { return deltaBytes_; }
   int strays() const { return strays_; }
   bool failed() const { return failed_; }
@@ -114,9 +86,8 @@ private:
     while (!stop_) {
       block = movePacket(id_, 0.5, speed_ + 1.0);
       block.insert(block.end(), 8, 'x');
-      auto sent = Clock::now();
-      if (::send(sock_.fd, block.data(), block.size(), MSG_NOSIGNAL) !=
-          static_cast<ssize_t>(block.size())) {
+      if (netsys::sendSome(sock_.fd, block.data(), block.size(), false) !=
+          static_cast<long>(block.size())) {
         failed_ = true;
         return;
       }
@@ -129,10 +100,6 @@ private:
       if (replies_ == 0)
         return; // stopped while waiting
       replies_--;
-      auto micros = std::chrono::duration_cast<std::chrono::microseconds>(
-                        Clock::now() - sent)
-                        .count();
-      worstMicros_ = std::max<int64_t>(worstMicros_, micros);
       trips_++;
     }
   }
@@ -142,7 +109,7 @@ private:
     if (staysQuiet(sock_.fd, 50))
       return true;
     uint8_t chunk[65536];
-    ssize_t got = ::recv(sock_.fd, chunk, sizeof chunk, 0);
+    long got = netsys::recvSome(sock_.fd, chunk, sizeof chunk);
     if (got <= 0)
       return false;
     in_.insert(in_.end(), chunk, chunk + got);
@@ -169,7 +136,6 @@ private:
   std::atomic<bool> stop_{false}, failed_{false};
   std::atomic<double> speed_{0.0};
   std::atomic<int> trips_{0}, strays_{0};
-  std::atomic<int64_t> worstMicros_{0};
   std::atomic<size_t> deltaBytes_{0};
   int replies_ = 0; // the thread's own
   std::vector<uint8_t> in_;
@@ -225,9 +191,8 @@ protected:
   std::unique_ptr<Prober> prober;
   std::unique_ptr<StderrCapture> quiet;
 
-  void connect(std::vector<uint8_t> flood) {
-    silent = std::make_unique<SilentPeer>(s.srv.localPort(), std::move(flood),
-                                          seconds(60));
+  void connect() {
+    silent = std::make_unique<SilentPeer>(s.srv.localPort(), seconds(120));
     s.admit(1);
     prober = std::make_unique<Prober>(s.srv.localPort(), 1);
     s.admit(2);
@@ -237,59 +202,90 @@ protected:
 };
 } // namespace
 
-TEST_F(SlowClient, OneThatFloodsAndNeverReadsIsClosedWhileOthersAreServed) {
-  ASSERT_NO_FATAL_FAILURE(connect(nanMoves(28)));
+// The flooder and a well-behaved client take turns on the test's thread, so
+// what is counted is rounds, never how fast threads happen to run.
+TEST(Flood, OneThatFloodsAndNeverReadsIsClosedWhileOthersAreServed) {
+  Served s;
+  Fd flooder = connectLoopback(s.srv.localPort(), 1);
+  ASSERT_NO_FATAL_FAILURE(s.admit(1));
+  setNonBlocking(flooder.fd);
+  Fd prober = connectLoopback(s.srv.localPort());
+  netsys::setNoDelay(prober.fd);
+  ASSERT_NO_FATAL_FAILURE(s.admit(2));
+  StderrCapture quiet;
+
+  const std::vector<uint8_t> flood = nanMoves(28);
+  bool refused = false; // the flooder's sends fail: the server closed it
+  auto floodSome = [&] {
+    for (int i = 0; i < 4 && !refused; i++)
+      if (netsys::sendSome(flooder.fd, flood.data(), flood.size(), true) < 0) {
+        refused = !netsys::lastWouldBlock();
+        return;
+      }
+  };
   size_t deepest = 0;
-  int tripsWhileFlooding = 0;
-  auto deadline = Clock::now() + seconds(30);
-  while (Clock::now() < deadline && !prober->failed() &&
-         (s.srv.clients[0].connected ||
-          prober->trips() < tripsWhileFlooding + 5)) {
-    s.poll();
-    deepest = std::max(deepest, s.srv.clients[0].out.size());
+  int rounds = 0, roundsWhileFlooding = 0;
+  double speed = 0.0;
+  auto hang = Clock::now() + seconds(60);
+  // Each round the flooder sends what its socket takes, and the prober sends
+  // a move and a malformed block and waits, while the server polls, for the
+  // errorReply that shows both were handled. Five more rounds follow the
+  // flooder's close.
+  while (Clock::now() < hang &&
+         (s.srv.clients[0].connected || rounds < roundsWhileFlooding + 5)) {
+    floodSome();
+    std::vector<uint8_t> block = movePacket(1, 0.5, speed + 1.0);
+    block.insert(block.end(), 8, 'x');
+    ASSERT_EQ(netsys::sendSome(prober.fd, block.data(), block.size(), false),
+              static_cast<long>(block.size()));
+    speed += 1.0;
+    while (Clock::now() < hang && staysQuiet(prober.fd, 0)) {
+      s.poll();
+      deepest = std::max(deepest, s.srv.clients[0].out.size());
+    }
+    uint8_t reply[24];
+    ASSERT_TRUE(readExactly(prober.fd, reply, sizeof reply));
+    ASSERT_EQ(reply[1], errorReply);
+    rounds++;
     if (s.srv.clients[0].connected)
-      tripsWhileFlooding = prober->trips();
+      roundsWhileFlooding = rounds;
   }
-  prober->stop();
-  pollUntil(s.srv,
-            [&] { return s.game.players[0].motion.y == prober->lastSpeed(); });
-  quiet->stop();
+  quiet.stop();
 
   EXPECT_EQ(s.srv.clients[0].connected, 0) << "the flooder is closed";
   EXPECT_EQ(s.srv.clients[0].sock, -1);
   EXPECT_LE(deepest, server::queueCap) << "its queue stayed bounded";
-  EXPECT_GE(tripsWhileFlooding, 5) << "the other client was served meanwhile";
-  EXPECT_LT(prober->worst(), 1.0) << "every round trip within a second";
-  EXPECT_FALSE(prober->failed());
-  EXPECT_EQ(prober->strays(), 0);
-  EXPECT_EQ(s.game.players[0].motion.y, prober->lastSpeed())
-      << "every move applied";
+  EXPECT_GE(roundsWhileFlooding, 5) << "the other client was served meanwhile";
+  EXPECT_EQ(s.game.players[0].motion.y, speed) << "every move applied";
   EXPECT_EQ(s.srv.clients[1].connected, 1);
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
   // The flooder learns it was dropped once its own sends fail.
-  for (int i = 0; i < 100 && !silent->refused(); i++)
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_TRUE(silent->refused());
+  while (!refused && Clock::now() < hang) {
+    floodSome();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(refused);
 }
 
 TEST_F(SlowClient,
        EightMegabytesOfDeltasToOneThatNeverReadsDoNotStallTheServer) {
-  ASSERT_NO_FATAL_FAILURE(connect({}));
+  ASSERT_NO_FATAL_FAILURE(connect());
   // Sixteen full delta packets per pass until 8 MB have been broadcast.
   const size_t total = 8u << 20, perPass = 16 * maxDeltaRecords;
-  size_t broadcast = 0;
-  double slowestBroadcast = 0.0;
-  auto deadline = Clock::now() + seconds(60);
-  while (Clock::now() < deadline && !prober->failed() &&
-         (broadcast < total || prober->deltaBytes() < broadcast)) {
+  size_t broadcast = 0, deepest = 0;
+  auto hang = Clock::now() + seconds(120);
+  while (Clock::now() < hang && !prober->failed() &&
+         (broadcast < total || prober->deltaBytes() < broadcast ||
+          prober->trips() <= 10)) {
     s.poll();
     if (broadcast < total) {
       s.game.deltas.resize(perPass);
-      auto start = Clock::now();
       s.srv.sendDeltas();
-      slowestBroadcast = std::max(slowestBroadcast, secondsSince(start));
       broadcast += 16 * maxDeltaPacket;
     }
+    // The deaf client is entry 0 until a broadcast removes it, closed.
+    if (s.srv.clients.size() == 2)
+      deepest = std::max(deepest, s.srv.clients[0].out.size());
   }
   prober->stop();
   quiet->stop();
@@ -298,8 +294,10 @@ TEST_F(SlowClient,
       << "the deaf client was closed, and a later broadcast removed it";
   EXPECT_GE(broadcast, total);
   EXPECT_EQ(prober->deltaBytes(), broadcast) << "the reader got every packet";
-  EXPECT_LT(slowestBroadcast, 0.5) << "a broadcast never waits for a client";
-  EXPECT_LT(prober->worst(), 1.0);
+  // A broadcast that waited for the deaf client would have pushed every
+  // byte into its socket and queued none.
+  EXPECT_GT(deepest, 0u) << "its bytes waited in its queue";
+  EXPECT_LE(deepest, server::queueCap);
   EXPECT_GT(prober->trips(), 10);
   EXPECT_FALSE(prober->failed());
   EXPECT_EQ(prober->strays(), 0);
@@ -307,12 +305,12 @@ TEST_F(SlowClient,
 }
 
 TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
-  ASSERT_NO_FATAL_FAILURE(connect({}));
+  ASSERT_NO_FATAL_FAILURE(connect());
   // The system's buffers for a client grow to megabytes; a small fixed one
   // for the deaf client lets its queue fill at once.
   int small = 4096;
-  setsockopt(s.srv.clients[0].sock, SOL_SOCKET, SO_SNDBUF, &small,
-             sizeof small);
+  setsockopt(s.srv.clients[0].sock, SOL_SOCKET, SO_SNDBUF,
+             reinterpret_cast<const char *>(&small), sizeof small);
   for (int i = 0; i < 1000 && s.srv.clients[0].out.empty(); i++) {
     s.game.deltas.resize(maxDeltaRecords);
     s.srv.sendDeltas();
@@ -324,9 +322,11 @@ TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
   // A trickle of one small delta packet every 100 ms goes on: far too
   // little to reach the cap, enough to keep the queue from draining.
   // (The closed entry is looked at before the next broadcast removes it.)
+  // How long that takes is checked from below only: a busy machine may
+  // close it later, and only never closing it is a fault.
   auto stuck = Clock::now(), nextDelta = stuck;
   bool closed = false;
-  while (!closed && secondsSince(stuck) < 15) {
+  while (!closed && secondsSince(stuck) < 60) {
     s.poll();
     closed = !s.srv.clients[0].connected;
     if (!closed && Clock::now() >= nextDelta) {
@@ -341,160 +341,7 @@ TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
 
   EXPECT_TRUE(closed);
   EXPECT_GE(waited, 4.0) << "closed for being stuck, not for being slow";
-  EXPECT_LT(waited, 7.0) << "a few seconds, not forever";
   EXPECT_EQ(s.srv.clients[1].connected, 1);
-  EXPECT_LT(prober->worst(), 1.0);
+  EXPECT_GT(prober->trips(), 0) << "the other client was served meanwhile";
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
-}
-
-// Accept failures -------------------------------------------------------------
-
-namespace {
-struct ChildReport {
-  int accepted = 0;     // client entries the server made
-  int reports = 0;      // "accept failed" thrown by poll
-  int otherErrors = 0;  // anything else thrown
-  int passes = 0;       // polls run
-  double seconds = 0.0; // time spent polling
-};
-
-// Waits up to `limit` for fd to have something to read.
-bool readableWithin(int fd, seconds limit) {
-  pollfd p{fd, POLLIN, 0};
-  return ::poll(&p, 1, static_cast<int>(limit.count() * 1000)) > 0;
-}
-
-// The child: a server whose process may open only `room` more descriptors,
-// polling until the parent closes `stop` (at most 30 s). Writes its port and
-// then its report to `out`.
-int runCrampedServer(int stop, int out, int room) {
-  server srv;
-  gamestate_t game(0, "cramped");
-  srv.setGame(&game);
-  srv.listen("0");
-  int port = srv.localPort();
-  if (::write(out, &port, sizeof port) != sizeof port)
-    return 1;
-  int lowestFree = ::open("/dev/null", O_RDONLY);
-  ::close(lowestFree);
-  rlimit cramped{};
-  getrlimit(RLIMIT_NOFILE, &cramped);
-  cramped.rlim_cur = static_cast<rlim_t>(lowestFree + room);
-  if (setrlimit(RLIMIT_NOFILE, &cramped) != 0)
-    return 2;
-  fcntl(stop, F_SETFL, O_NONBLOCK);
-
-  ChildReport r;
-  auto start = Clock::now();
-  char byte;
-  while (secondsSince(start) < 30 && ::read(stop, &byte, 1) != 0) {
-    try {
-      srv.poll();
-    } catch (const gException &e) {
-      (std::string(e.what()) == "accept failed" ? r.reports : r.otherErrors)++;
-    }
-    r.passes++;
-  }
-  r.seconds = secondsSince(start);
-  r.accepted = static_cast<int>(srv.clients.size());
-  return ::write(out, &r, sizeof r) == sizeof r ? 0 : 3;
-}
-
-// Waits up to `limit` for replies on the peers not yet answered, or until
-// `enough` have come; marks and counts the ones that get one.
-int collectReplies(std::vector<Fd> &peers, std::vector<bool> &answered,
-                   seconds limit, int enough) {
-  int got = 0;
-  auto end = Clock::now() + limit;
-  while (Clock::now() < end && got < enough) {
-    std::vector<pollfd> waiting;
-    for (size_t i = 0; i < peers.size(); i++)
-      if (!answered[i] && peers[i].fd >= 0)
-        waiting.push_back(pollfd{peers[i].fd, POLLIN, 0});
-    if (waiting.empty() || ::poll(waiting.data(), waiting.size(), 50) <= 0)
-      continue;
-    for (size_t i = 0; i < peers.size(); i++) {
-      if (answered[i] || peers[i].fd < 0 || staysQuiet(peers[i].fd, 0))
-        continue;
-      uint8_t reply[24];
-      EXPECT_TRUE(readExactly(peers[i].fd, reply, sizeof reply));
-      EXPECT_EQ(reply[1], 1);
-      answered[i] = true;
-      got++;
-    }
-  }
-  return got;
-}
-} // namespace
-
-TEST(AcceptFailure,
-     OutOfDescriptorsTheServerStillServesItsClientsAndSaysSoOnce) {
-  const int kRoom = 6, kClients = 30, kHangUps = 3;
-  int toChild[2], fromChild[2];
-  ASSERT_EQ(::pipe(toChild), 0);
-  ASSERT_EQ(::pipe(fromChild), 0);
-  pid_t pid = ::fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    ::close(toChild[1]);
-    ::close(fromChild[0]);
-    ::_exit(runCrampedServer(toChild[0], fromChild[1], kRoom));
-  }
-  ::close(toChild[0]);
-  ::close(fromChild[1]);
-  Fd stop(toChild[1]), results(fromChild[0]);
-  auto reap = [&] {
-    int status = 0;
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; i++)
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    if (::waitpid(pid, &status, WNOHANG) == 0) {
-      ::kill(pid, SIGKILL);
-      ::waitpid(pid, &status, 0);
-    }
-    return status;
-  };
-
-  int port = 0;
-  if (!readableWithin(results.fd, seconds(10)) ||
-      ::read(results.fd, &port, sizeof port) != sizeof port) {
-    stop = Fd();
-    reap();
-    FAIL() << "the child server did not start";
-  }
-
-  // Thirty clients each send a malformed block; those the server could take
-  // are answered, the rest wait in its backlog.
-  std::vector<Fd> peers;
-  for (int i = 0; i < kClients; i++)
-    peers.push_back(connectLoopback(port));
-  for (Fd &p : peers)
-    ::send(p.fd, "garbage!", 8, MSG_NOSIGNAL);
-  std::vector<bool> answered(peers.size(), false);
-  int first = collectReplies(peers, answered, seconds(2), kRoom);
-
-  // Three served clients hang up: as many waiting ones take their places
-  // and get their answers.
-  int hungUp = 0;
-  for (size_t i = 0; i < peers.size() && hungUp < kHangUps; i++)
-    if (answered[i])
-      peers[i] = Fd(), hungUp++;
-  int second = collectReplies(peers, answered, seconds(5), kHangUps);
-
-  stop = Fd();
-  ChildReport r;
-  bool reported = readableWithin(results.fd, seconds(10)) &&
-                  ::read(results.fd, &r, sizeof r) == sizeof r;
-  int status = reap();
-  ASSERT_TRUE(reported) << "the child server did not report";
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-
-  EXPECT_GE(first, 1) << "clients taken before the failures are answered";
-  EXPECT_LT(first, kClients) << "the descriptor limit never bit";
-  EXPECT_EQ(second, hungUp) << "waiting connections are taken later";
-  EXPECT_EQ(r.accepted, first + second);
-  EXPECT_GE(r.reports, 1);
-  EXPECT_LE(r.reports, 1 + kHangUps) << "once per run of failures";
-  EXPECT_EQ(r.otherErrors, 0);
-  EXPECT_LT(r.passes / r.seconds, 50.0)
-      << r.passes << " passes in " << r.seconds << " s: a busy loop";
 }

@@ -1,5 +1,7 @@
 // A server restarted on its port, and the port held against others, on
-// Linux and Windows alike.
+// Linux and under Wine. Real Windows may refuse the restarted bind while a
+// connection the old socket accepted is still active (exclusive use counts
+// those; Wine looks at bound sockets only), which no test here can show.
 #include <gtest/gtest.h>
 
 #include <string>

@@ -2,6 +2,7 @@
 // beside the executable, then the installed share/atoll.
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <string>
 
 #include "console.h"
 #include "files.h"
@@ -35,16 +36,14 @@ TEST(DataDir, ATreeNeedsAllFourDataFolders) {
 }
 
 TEST(DataDir, CandidatesAreTheBuildDataThenTheInstalledShare) {
-  std::vector<std::string> found = dataDirCandidates("/opt/atoll/bin/atoll");
+  std::vector<fs::path> found = dataDirCandidates("/opt/atoll/bin/atoll");
   ASSERT_EQ(found.size(), 2u);
   // Compared as paths: Windows writes the joins with its own separator.
-  EXPECT_EQ(fs::path(found[0]),
-            fs::path("/opt/atoll/bin/data").make_preferred());
-  EXPECT_EQ(fs::path(found[1]),
-            fs::path("/opt/atoll/share/atoll").make_preferred());
+  EXPECT_EQ(found[0], fs::path("/opt/atoll/bin/data").make_preferred());
+  EXPECT_EQ(found[1], fs::path("/opt/atoll/share/atoll").make_preferred());
   EXPECT_TRUE(dataDirCandidates("").empty());
   // The running test binary's own path is found.
-  EXPECT_EQ(fs::path(executablePath()).stem(), "test_shell");
+  EXPECT_EQ(executablePath().stem(), "test_shell");
 }
 
 TEST(DataDir, EntersTheFirstFolderThatHoldsTheData) {
@@ -98,6 +97,46 @@ TEST(DataDir, NoDataSaysWhereItLookedAndStaysPut) {
                 " or " + (root / "share" / "atoll").string() +
                 "; start atoll from the folder that holds them "
                 "(a build's data/ or an install's share/atoll).\n");
+}
+
+// Puts the working directory back, whatever its name holds.
+struct KeepWorkingDir {
+  fs::path old = fs::current_path();
+  ~KeepWorkingDir() { fs::current_path(old); }
+};
+
+TEST(DataDir, FindsTheDataUnderAFolderNamedInAnyScript) {
+  // Accented Latin, Cyrillic and Japanese, with spaces: a Downloads folder
+  // under a user name that is not plain ASCII.
+  const std::string name = "Zo\u00eb \u0418\u0433\u0440\u044b "
+                           "\u30b2\u30fc\u30e0";
+  TempDir tmp;
+  const fs::path home = fs::canonical(tmp.path()) / fs::u8path(name);
+  makeDataTree(home / "bin" / "data");
+  fs::create_directories(home / "elsewhere");
+  KeepWorkingDir keep;
+
+  fs::current_path(home / "elsewhere");
+  ConsoleCapture found;
+  EXPECT_TRUE(enterGameDataDir(home / "bin" / "atoll"));
+  fs::path here = fs::current_path();
+  found.stop();
+  EXPECT_EQ(here, home / "bin" / "data");
+  EXPECT_EQ(found.err(), "");
+
+  // Without the data the line names every folder it tried, in UTF-8.
+  // (Windows removes no folder that is a working directory.)
+  fs::current_path(home / "elsewhere");
+  fs::remove_all(home / "bin" / "data");
+  ConsoleCapture missing;
+  EXPECT_FALSE(enterGameDataDir(home / "bin" / "atoll"));
+  missing.stop();
+  const std::string err = missing.err();
+  for (const char *tried : {"elsewhere", "bin/data", "share/atoll"})
+    EXPECT_NE(err.find((home / fs::path(tried).make_preferred()).u8string()),
+              std::string::npos)
+        << tried << " in " << err;
+  EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
 }
 
 } // namespace

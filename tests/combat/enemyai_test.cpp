@@ -58,8 +58,8 @@ TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
   meleeAI *e = makeEnemy<meleeAI>(vec2(10, 0), 0.25);
   // 1205554746 % 10 = 6: a wander turn of (6 - 5) / 5 = 0.2, heading 0.45.
   // 30 steps of 0.004 carry it 0.12 along (-sin 0.45, cos 0.45) from (10, 0):
-  // to (9.9478041, 0.1080537); its reach 0.6 further on, at
-  // (9.6868248, 0.6483219), its body around (x, -y).
+  // to (9.9478041, 0.1080537); its reach 0.6 further on, at ground
+  // (9.6868248, 0.6483219); both shapes lie in the plane's (x, -y).
   std::vector<int> r = replay(3, 2);
   e->update(30);
   EXPECT_EQ(e->motion.x, 0.45);
@@ -73,7 +73,7 @@ TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
   EXPECT_NEAR(e->bounds.a, 9.9478041, 1e-7);
   EXPECT_NEAR(e->bounds.b, -0.1080537, 1e-7);
   EXPECT_NEAR(e->reach.a, 9.6868248, 1e-7);
-  EXPECT_NEAR(e->reach.b, 0.6483219, 1e-7);
+  EXPECT_NEAR(e->reach.b, -0.6483219, 1e-7);
   EXPECT_EQ(e->reach.c, 0.1);
   EXPECT_GT(cellsListing(e), 0);
 }

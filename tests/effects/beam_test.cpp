@@ -61,11 +61,21 @@ TEST(Beam, PlacesItselfOnTheCastersReachPointWithoutDrawing) {
 TEST(Beam, BlueFlickersByOneStepPerUpdateAndStaysWithinRange) {
   playerstate hero(0);
   bool sawZero = false, sawOne = false;
+  // The first step after srand(1), (2) and (11): 1804289383 % 3 = 1 keeps
+  // 0.2, 1505335290 % 3 = 0 takes 0.1 off, 1989311423 % 3 = 2 adds 0.1.
+  const struct {
+    unsigned seed;
+    float blue;
+  } firstSteps[] = {{1, 0.2f}, {2, 0.1f}, {11, 0.3f}};
+  for (const auto &step : firstSteps) {
+    beam b(&hero);
+    replay(step.seed, 1);
+    b.update();
+    EXPECT_FLOAT_EQ(b.color[2], step.blue) << "srand(" << step.seed << ")";
+  }
   for (unsigned seed = 1; seed <= 20; seed++) {
     beam b(&hero);
-    std::vector<int> d = replay(seed, 1);
-    b.update();
-    EXPECT_EQ(b.color[2], 0.2f + (d[0] % 3 - 1) * 0.1f);
+    srand(seed);
     for (int k = 0; k < 300; k++) {
       b.update();
       ASSERT_GE(b.color[2], 0.0f);

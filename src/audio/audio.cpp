@@ -8,12 +8,7 @@ Mix_Chunk *smiteSound = nullptr;
 Mix_Chunk *rapidSound = nullptr;
 Mix_Chunk *crateSound = nullptr;
 Mix_Chunk *fireballSound = nullptr;
-
-namespace {
-// Kept after the first successful load; a failed load leaves it null so that
-// the next explosion tries (and reports) again.
 Mix_Chunk *explosionSound = nullptr;
-} // namespace
 
 void initAudio() {
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) == -1)

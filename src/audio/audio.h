@@ -7,6 +7,9 @@ extern Mix_Chunk *smiteSound;
 extern Mix_Chunk *rapidSound;
 extern Mix_Chunk *crateSound;
 extern Mix_Chunk *fireballSound;
+// Kept after the first successful load; a failed load leaves it null so that
+// the next explosion tries (and reports) again.
+extern Mix_Chunk *explosionSound;
 
 // Opens SDL audio (exit 7 on failure) and the mixer at 44100 Hz, S16, mono,
 // 1024-frame chunks (exit 8 on failure), with 32 channels. Prints nothing.

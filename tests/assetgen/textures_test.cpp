@@ -139,8 +139,11 @@ TEST(GeneratedBmp, EveryTextureIsAPackedPowerOfTwo24BitBmp) {
     EXPECT_EQ(le32(b, 30), 0u); // uncompressed
     EXPECT_EQ(b.size(), 54u + size_t(c.width) * c.height * 3);
     EXPECT_EQ(le32(b, 2), b.size());
-    EXPECT_EQ(c.width & (c.width - 1), 0);
-    EXPECT_EQ(c.height & (c.height - 1), 0);
+    // The file's own size, whatever the table says: GL 1.x textures need
+    // powers of two.
+    const uint32_t w = le32(b, 18), h = le32(b, 22);
+    EXPECT_TRUE(w != 0 && (w & (w - 1)) == 0) << w;
+    EXPECT_TRUE(h != 0 && (h & (h - 1)) == 0) << h;
   }
 }
 

@@ -13,6 +13,7 @@
 #include "audio/audio.h"
 #include "combat/abilities.h"
 #include "shell/globals.h"
+#include "support/audio_device.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/gl_context.h"
@@ -21,16 +22,11 @@
 
 namespace {
 
+// Each test opens the device and closes it again, with the explosion sound
+// forgotten, so none depends on what ran before it.
 class AudioTest : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    initAudio();
-  }
-  void TearDown() override {
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
-  }
+  AudioDevice device;
 };
 
 TEST_F(AudioTest, DeviceOpensMonoSixteenBitAt44100WithThirtyTwoChannels) {

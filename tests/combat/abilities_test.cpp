@@ -55,12 +55,15 @@ TEST_F(Abilities, LowerRowsLandNearerAndColumnsSideways) {
   ASSERT_TRUE(mouseToGround(400, 150, above));
   ASSERT_TRUE(mouseToGround(600, 450, right));
   ASSERT_TRUE(mouseToGround(200, 450, left));
+  // Row 450 of 600, by hand: c = ln(900 / 600) / -0.159 = -2.5500950, so
+  // y = -4 + c; column 600 gives a = 200 / 1.7, b = 150.5 and
+  // x = 3 - c a / b = 4.9934298, column 200 the mirror image 1.0065702.
   EXPECT_NEAR(below.x, 3.0, 1e-12);
-  EXPECT_NEAR(below.y, -4.0 + std::log(1.5) / -0.159, 1e-12);
+  EXPECT_NEAR(below.y, -6.5500950, 1e-7);
   EXPECT_GT(above.y, -4.0);
-  EXPECT_GT(right.x, 3.0);
-  EXPECT_LT(left.x, 3.0);
-  EXPECT_NEAR(right.x - 3.0, 3.0 - left.x, 1e-9); // mirror images
+  EXPECT_NEAR(right.x, 4.9934298, 1e-7);
+  EXPECT_NEAR(left.x, 1.0065702, 1e-7);
+  EXPECT_NEAR(right.y, -6.5500950, 1e-7);
 }
 
 TEST_F(Abilities, RowsWithoutAGroundPointAreRefused) {
@@ -115,7 +118,9 @@ TEST_F(Abilities, CrateOrSmiteWithoutAGroundPointCostsOnlyTheCooldown) {
 }
 
 TEST_F(Abilities, SmiteStrikesUnderTheMouseWithFourHundredMotes) {
+  std::vector<int> d = replay(5, 1601);
   attack a = fire(smiteAction, 50, 25, 777, 300);
+  EXPECT_TRUE(nextDrawIs(d[1600])) << "four draws for each of 400 motes";
   EXPECT_EQ(a.timer, 25u);
   EXPECT_EQ(hero->energy, 150);
   ASSERT_TRUE(gWorld->smiteActive);

@@ -70,15 +70,6 @@ int CombatTest::cellsListing(const colliobj *obj) const {
   return n;
 }
 
-std::vector<int> replay(unsigned seed, int n) {
-  srand(seed);
-  std::vector<int> draws;
-  for (int i = 0; i < n; ++i)
-    draws.push_back(rand());
-  srand(seed);
-  return draws;
-}
-
 md5Files writeMd5Fixture(const TempDir &dir, int frames) {
   std::ostringstream mesh;
   mesh << "MD5Version 10\ncommandline \"\"\n\nnumJoints 1\nnumMeshes 1\n\n"

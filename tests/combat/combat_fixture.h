@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "draws.h"
 #include "files.h"
 
 #include "combat/enemyai.h"
@@ -39,10 +40,6 @@ protected:
   // Number of grid cells whose list holds `obj`.
   int cellsListing(const colliobj *obj) const;
 };
-
-// The next `n` values of rand() after srand(seed), leaving the generator
-// seeded with `seed` again so that the code under test draws the same ones.
-std::vector<int> replay(unsigned seed, int n);
 
 // Writes a one-joint MD5 mesh and an animation of `frames` frames at 24
 // frames per second into `dir`; returns their paths.

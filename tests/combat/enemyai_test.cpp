@@ -14,15 +14,17 @@ namespace {
 double toward(vec2 from, vec2 to) {
   return std::atan2(from.x - to.x, to.y - from.y);
 }
-double wander(int draw) { return (draw % 10 - 5) / 5.0; }
-double backOff(int draw) { return (draw % 5) / 3.0 - 0.75; }
+// The raw draws below are glibc's rand() after srand(seed); each expected
+// value is worked out by hand from them and the rules of the enemies.
 
 TEST(EnemyConstruction, EachDrawsItsAimOffset) {
-  std::vector<int> r = replay(42, 2);
+  // 71876166 % 5 = 1 and 708592740 % 5 = 0: offsets 1 / 4 - 0.5, 0 / 4 - 0.5.
+  std::vector<int> r = replay(42, 3);
   meleeAI melee;
   rangedAI ranged;
-  EXPECT_EQ(melee.aimOffset, (r[0] % 5) / 4.0 - 0.5);
-  EXPECT_EQ(ranged.aimOffset, (r[1] % 5) / 4.0 - 0.5);
+  EXPECT_TRUE(nextDrawIs(r[2])) << "one draw each";
+  EXPECT_EQ(melee.aimOffset, -0.25);
+  EXPECT_EQ(ranged.aimOffset, -0.5);
   EXPECT_EQ(ranged.shotCooldown, 0.0);
   EXPECT_EQ(melee.simTime, 0u);
   EXPECT_EQ(melee.reach.c, 0.1);
@@ -31,12 +33,14 @@ TEST(EnemyConstruction, EachDrawsItsAimOffset) {
 TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
   enemyIdCounter = 7;
   meleeAI e;
-  std::vector<int> r = replay(9, 4);
+  // 444454915, 1502197874, 436864165, 770686807: % 100 gives 15, 74, 65, 7.
+  std::vector<int> r = replay(9, 5);
   spawnAtRandom(&e, 10, 200, 420);
-  EXPECT_EQ(e.motion.x, r[0] % 100 - 50);
-  EXPECT_EQ(e.motion.y, r[1] % 100 - 50);
-  EXPECT_EQ(e.position.x, r[2] % 100 - 50);
-  EXPECT_EQ(e.position.y, r[3] % 100 - 50);
+  EXPECT_TRUE(nextDrawIs(r[4])) << "four draws";
+  EXPECT_EQ(e.motion.x, -35);
+  EXPECT_EQ(e.motion.y, 24);
+  EXPECT_EQ(e.position.x, 15);
+  EXPECT_EQ(e.position.y, -43);
   EXPECT_EQ(e.id, 1007);
   EXPECT_EQ(enemyIdCounter, 8);
   EXPECT_EQ(e.health, 10);
@@ -52,20 +56,25 @@ using MeleeUpdate = CombatTest;
 
 TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
   meleeAI *e = makeEnemy<meleeAI>(vec2(10, 0), 0.25);
+  // 1205554746 % 10 = 6: a wander turn of (6 - 5) / 5 = 0.2, heading 0.45.
+  // 30 steps of 0.004 carry it 0.12 along (-sin 0.45, cos 0.45) from (10, 0):
+  // to (9.9478041, 0.1080537); its reach 0.6 further on, at ground
+  // (9.6868248, 0.6483219); both shapes lie in the plane's (x, -y).
   std::vector<int> r = replay(3, 2);
   e->update(30);
-  const double h = 0.25 + wander(r[0]);
-  EXPECT_EQ(e->motion.x, h);
+  EXPECT_EQ(e->motion.x, 0.45);
   EXPECT_EQ(e->motion.y, 0.004);
-  EXPECT_NEAR(e->position.x, 10 - std::sin(h) * 0.12, 1e-12);
-  EXPECT_NEAR(e->position.y, std::cos(h) * 0.12, 1e-12);
+  EXPECT_NEAR(e->position.x, 9.9478041, 1e-7);
+  EXPECT_NEAR(e->position.y, 0.1080537, 1e-7);
   EXPECT_EQ(e->simTime, 30u);
   EXPECT_EQ(rand(), r[1]); // one draw only
   // Shapes rebuilt around the new position, and registered there.
   EXPECT_EQ(e->bounds.c, 0.5);
-  EXPECT_NEAR(e->bounds.a, e->position.x, 1e-12);
-  EXPECT_NEAR(e->reach.a, e->pointAhead(0.6).x, 1e-12);
-  EXPECT_NEAR(e->reach.b, e->pointAhead(0.6).y, 1e-12);
+  EXPECT_NEAR(e->bounds.a, 9.9478041, 1e-7);
+  EXPECT_NEAR(e->bounds.b, -0.1080537, 1e-7);
+  EXPECT_NEAR(e->reach.a, 9.6868248, 1e-7);
+  EXPECT_NEAR(e->reach.b, -0.6483219, 1e-7);
+  EXPECT_EQ(e->reach.c, 0.1);
   EXPECT_GT(cellsListing(e), 0);
 }
 
@@ -117,10 +126,11 @@ TEST_F(MeleeUpdate, InContactItStandsStillAndIsNotBackedOff) {
 TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
   meleeAI *e = makeEnemy<meleeAI>(vec2(0, 5), M_PI);
   addCrate(vec2(0, 4.3)); // right under its reach
+  // 1989311423 % 5 = 3: a new offset of 3 / 3 - 0.75.
   std::vector<int> r = replay(11, 2);
   e->update(30);
   EXPECT_EQ(e->motion.y, -0.002);
-  EXPECT_EQ(e->aimOffset, backOff(r[0]));
+  EXPECT_EQ(e->aimOffset, 0.25);
   EXPECT_EQ(e->position.x, 0.0); // a negative speed does not move
   EXPECT_EQ(e->position.y, 5.0);
   EXPECT_EQ(e->simTime, 30u);
@@ -128,18 +138,19 @@ TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
 }
 
 TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
-  // Same wander draw for both; one stands outside the hero's view window.
-  const vec2 starts[] = {vec2(10, 0), vec2(30, 0)};
-  const int steps[] = {600, 100};
-  for (int i = 0; i < 2; ++i) {
-    meleeAI *e = makeEnemy<meleeAI>(starts[i], 1.0);
-    std::vector<int> r = replay(17, 1);
+  // Same wander draw for both (1227918265 % 10 = 5: no turn, heading 1.0);
+  // one stands outside the hero's view window. Near, 600 steps of 0.004
+  // carry it 2.4 along (-sin 1, cos 1); far, 100 steps carry it 0.4.
+  const struct {
+    vec2 start, end;
+  } cases[] = {{vec2(10, 0), vec2(7.9804696, 1.2967255)},
+               {vec2(30, 0), vec2(29.6634116, 0.2161209)}};
+  for (const auto &c : cases) {
+    meleeAI *e = makeEnemy<meleeAI>(c.start, 1.0);
+    replay(17, 1);
     e->update(600);
-    const double h = 1.0 + wander(r[0]);
-    EXPECT_NEAR(e->position.x, starts[i].x - std::sin(h) * 0.004 * steps[i],
-                1e-9)
-        << i;
-    EXPECT_NEAR(e->position.y, std::cos(h) * 0.004 * steps[i], 1e-9) << i;
+    EXPECT_NEAR(e->position.x, c.end.x, 1e-7) << c.start.x;
+    EXPECT_NEAR(e->position.y, c.end.y, 1e-7) << c.start.x;
     EXPECT_EQ(e->simTime, 600u);
   }
 }
@@ -147,13 +158,13 @@ TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
 TEST_F(MeleeUpdate, SteppingOffTheSquareTurnsItBack) {
   putHero(vec2(40, 0));
   meleeAI *e = makeEnemy<meleeAI>(vec2(49.99, 0), 0.0);
-  // Aim it along +x after its wander turn.
-  std::vector<int> r = replay(23, 1);
-  const double h0 = -M_PI / 2 - wander(r[0]);
+  // Aim it along +x after its wander turn (1562469902 % 10 = 2: -0.6).
+  replay(23, 1);
+  const double h0 = -M_PI / 2 + 0.6;
   e->setMotion(vec2(h0, 0));
   e->update(30);
   // Three steps of 0.004 reach 50.002: one turn, then it walks back.
-  EXPECT_DOUBLE_EQ(e->motion.x, h0 + wander(r[0]) + 3.14);
+  EXPECT_DOUBLE_EQ(e->motion.x, -M_PI / 2 + 3.14);
   EXPECT_LT(e->position.x, 50.0);
   EXPECT_FALSE(e->outOfBounds());
 }
@@ -210,9 +221,10 @@ TEST_F(RangedUpdate, DistanceDecidesApproachHoldOrRetreat) {
 TEST_F(RangedUpdate, BeyondSightItWandersWithTheCooldownCleared) {
   rangedAI *e = standAt(8.5, 19);
   e->shotCooldown = 3;
+  // 1271565896 % 10 = 6: a wander turn of 0.2.
   std::vector<int> r = replay(31, 2);
   e->update(30);
-  EXPECT_EQ(e->motion.x, M_PI + wander(r[0]));
+  EXPECT_DOUBLE_EQ(e->motion.x, M_PI + 0.2);
   EXPECT_EQ(e->motion.y, 0.004);
   EXPECT_EQ(e->shotCooldown, 0.0);
   EXPECT_EQ(e->actionState, 19);
@@ -299,10 +311,11 @@ TEST_F(RangedUpdate, BlockedItBacksOffWhateverItsState) {
   rangedAI *e = standInRange();
   addCrate(vec2(0.2, 4.7)); // under its reach, and across its line
   ASSERT_TRUE(gWorld->blocked(e));
-  std::vector<int> r = replay(13, 1);
+  // 1358590890 % 5 = 0: a new offset of 0 / 3 - 0.75.
+  replay(13, 1);
   e->update(30);
   EXPECT_EQ(e->motion.y, -0.002);
-  EXPECT_EQ(e->aimOffset, backOff(r[0]));
+  EXPECT_EQ(e->aimOffset, -0.75);
   EXPECT_EQ(e->position.y, 5.3);
 }
 

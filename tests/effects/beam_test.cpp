@@ -61,11 +61,21 @@ TEST(Beam, PlacesItselfOnTheCastersReachPointWithoutDrawing) {
 TEST(Beam, BlueFlickersByOneStepPerUpdateAndStaysWithinRange) {
   playerstate hero(0);
   bool sawZero = false, sawOne = false;
+  // The first step after srand(1), (2) and (11): 1804289383 % 3 = 1 keeps
+  // 0.2, 1505335290 % 3 = 0 takes 0.1 off, 1989311423 % 3 = 2 adds 0.1.
+  const struct {
+    unsigned seed;
+    float blue;
+  } firstSteps[] = {{1, 0.2f}, {2, 0.1f}, {11, 0.3f}};
+  for (const auto &step : firstSteps) {
+    beam b(&hero);
+    replay(step.seed, 1);
+    b.update();
+    EXPECT_FLOAT_EQ(b.color[2], step.blue) << "srand(" << step.seed << ")";
+  }
   for (unsigned seed = 1; seed <= 20; seed++) {
     beam b(&hero);
-    std::vector<int> d = replay(seed, 1);
-    b.update();
-    EXPECT_EQ(b.color[2], 0.2f + (d[0] % 3 - 1) * 0.1f);
+    srand(seed);
     for (int k = 0; k < 300; k++) {
       b.update();
       ASSERT_GE(b.color[2], 0.0f);
@@ -102,24 +112,51 @@ TEST(Smite, StandsFiveUpdatesAndIsStillActiveAtLifeZero) {
   EXPECT_EQ(s.life, -0.5f) << "a retired smite stays as it was";
 }
 
+// After srand(23) glibc's rand() gives 1562469902, 1039845534, 2025653534,
+// 739593874; after srand(42) 71876166, 708592740, 1483128881, 907283241.
+// Taken in the order theta, height, decay, green, by hand: theta 62 and 6
+// degrees (0.25 from the smite at (2, -1) along sin, cos), heights 14 / 5 - 10
+// and 20 / 5 - 10, decays 5 / 20 and 2 / 20, greens 18 / 128 and 41 / 128.
 TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
+  const struct {
+    unsigned seed;
+    double x, y, z;
+    float decay, green;
+  } motes[] = {{23, 2.2207369, -7.2, -0.8826321, 0.25f, 0.140625f},
+               {42, 2.0261321, -6.0, -0.7513695, 0.1f, 0.3203125f}};
   smite_s s(2.0, -1.0, 0);
-  std::vector<int> d = replay(23, 5);
-  smite_p m(s);
-  EXPECT_TRUE(nextDrawIs(d[4]));
-  double theta = (d[0] % 360) * 0.01745329;
-  EXPECT_NEAR(m.position.x, 2.0 + 0.25 * std::sin(theta), 1e-12);
-  EXPECT_NEAR(m.position.z, -1.0 + 0.25 * std::cos(theta), 1e-12);
-  EXPECT_DOUBLE_EQ(m.position.y, (d[1] % 40) / 5.0 - 10.0);
-  EXPECT_LE(m.position.y, -2.2 + 1e-9);
-  EXPECT_EQ(m.decay, static_cast<float>((d[2] % 10 + 1) / 20.0));
-  float grey = (d[3] % 128) / 128.0;
-  EXPECT_EQ(m.color[0], grey);
-  EXPECT_EQ(m.color[1], grey);
-  EXPECT_EQ(m.color[2], 1.0f);
-  EXPECT_EQ(m.color[3], 1.0f);
-  EXPECT_EQ(m.life, 1.0f);
-  EXPECT_EQ(m.velocity.y, 1.0);
+  for (const auto &want : motes) {
+    SCOPED_TRACE(want.seed);
+    std::vector<int> d = replay(want.seed, 5);
+    smite_p m(s);
+    EXPECT_TRUE(nextDrawIs(d[4])) << "four draws";
+    EXPECT_NEAR(m.position.x, want.x, 1e-6);
+    EXPECT_DOUBLE_EQ(m.position.y, want.y);
+    EXPECT_NEAR(m.position.z, want.z, 1e-6);
+    EXPECT_EQ(m.decay, want.decay);
+    EXPECT_EQ(m.color[0], want.green);
+    EXPECT_EQ(m.color[1], want.green);
+    EXPECT_EQ(m.color[2], 1.0f);
+    EXPECT_EQ(m.color[3], 1.0f);
+    EXPECT_EQ(m.life, 1.0f);
+    EXPECT_EQ(m.velocity.y, 1.0);
+  }
+}
+
+// Whatever the draws, a mote starts 0.25 from the smite, below the ground
+// (from -10 up to -2.2 in steps of 0.2), and its decay lies in 0.05 .. 0.5.
+TEST(SmiteMote, EveryDrawStartsOnTheRingBelowTheGround) {
+  smite_s s(2.0, -1.0, 0);
+  srand(7);
+  for (int k = 0; k < 400; ++k) {
+    smite_p m(s);
+    ASSERT_NEAR(std::hypot(m.position.x - 2.0, m.position.z + 1.0), 0.25, 1e-9);
+    ASSERT_GE(m.position.y, -10.0);
+    ASSERT_LE(m.position.y, -2.2 + 1e-9);
+    ASSERT_NEAR(std::fmod((m.position.y + 10.0) * 5.0 + 1e-9, 1.0), 0.0, 1e-6);
+    ASSERT_GE(m.decay, 0.05f);
+    ASSERT_LE(m.decay, 0.5f);
+  }
 }
 
 TEST(SmiteMote, DecayDecidesTheRemovalUpdate) {

@@ -59,16 +59,22 @@ TEST(Blast, ShrinksAndDealsDamageOnlyEveryThirdUpdate) {
 
 // -------------------------------------------------------------------- flames
 
+// The velocities below were worked out by hand with exact whole degrees; the
+// game turns degrees into radians with 0.01745329, a few parts in 10^7 off,
+// hence the tolerance of 1e-6.
+
 TEST(Flame, DrawsBurstThenLife) {
   explosion_s from(1.0, 2.0);
+  // srand(8): 757547896, 1695630744, 1945246242 give theta 256, phi 54,
+  // life 2 + 1; worked out by hand, the velocity is
+  // 0.4 (sin 256 cos 54, sin 54, cos 256 cos 54) and the decay 2 / 3.
   std::vector<int> d = replay(8, 4);
   explosion_p f(from);
   EXPECT_TRUE(nextDrawIs(d[3]));
   expectNear(f.position, from.position);
-  expectNear(f.velocity, direction(d[0] % 360, d[1] % 90) * 0.4f);
-  float life = d[2] % 4 + 1;
-  EXPECT_EQ(f.life, life);
-  EXPECT_EQ(f.decay, static_cast<float>(2.0 / life));
+  expectNear(f.velocity, vec3(-0.2281302, 0.3236068, -0.0568792), 1e-6);
+  EXPECT_EQ(f.life, 3.0f);
+  EXPECT_EQ(f.decay, 2.0f / 3.0f);
   EXPECT_EQ(f.color[1], 1.0f);
   EXPECT_EQ(f.color[3], 1.0f);
 }
@@ -111,14 +117,16 @@ TEST(Flame, TurnsFromYellowToRedThenFades) {
 
 TEST(Sand, DrawsAFlatBurstThenLife) {
   explosion_s from(1.0, 2.0);
+  // srand(12): 1687063760, 945274514, 247215794 give theta 80, phi 4,
+  // life 2 + 1; by hand, the velocity 0.6 (sin 80 cos 4, sin 4, cos 80 cos 4)
+  // and the decay 2 / 3.
   std::vector<int> d = replay(12, 4);
   sand s(from);
   EXPECT_TRUE(nextDrawIs(d[3]));
   expectNear(s.position, from.position);
-  expectNear(s.velocity, direction(d[0] % 360, d[1] % 5) * 0.6f);
-  float life = d[2] % 6 + 1;
-  EXPECT_EQ(s.life, life);
-  EXPECT_EQ(s.decay, static_cast<float>(2.0 / life));
+  expectNear(s.velocity, vec3(0.5894453, 0.0418539, 0.1039351), 1e-6);
+  EXPECT_EQ(s.life, 3.0f);
+  EXPECT_EQ(s.decay, 2.0f / 3.0f);
   EXPECT_EQ(s.color[1], 0.75f);
   EXPECT_EQ(s.color[2], 0.6875f);
   EXPECT_EQ(s.color[3], 1.0f);
@@ -152,13 +160,15 @@ TEST(Sand, StartingLifeDecidesTheRemovalUpdateAndAlphaWaitsBelowTwo) {
 // --------------------------------------------------------------------- blood
 
 TEST(Blood, DrawsBurstSpeedThenLife) {
+  // srand(6): 290852541, 2066988985, 1717401112, 865455665 give theta 261,
+  // phi 25, speed (0 + 1) / 20, life 1 + 1; by hand, the velocity
+  // 0.05 (sin 261 cos 25, sin 25, cos 261 cos 25).
   std::vector<int> d = replay(6, 5);
   blood b(vec3(1.0, 0.5, 2.0));
   EXPECT_TRUE(nextDrawIs(d[4]));
   expectNear(b.position, vec3(1.0, 0.5, 2.0));
-  double v = (d[2] % 8 + 1) / 20.0;
-  expectNear(b.velocity, direction(d[0] % 360, d[1] % 90) * v);
-  EXPECT_EQ(b.life, d[3] % 8 + 1);
+  expectNear(b.velocity, vec3(-0.0447575, 0.0211309, -0.0070889), 1e-6);
+  EXPECT_EQ(b.life, 2.0f);
   EXPECT_EQ(b.decay, 0.2f);
   EXPECT_EQ(b.color[0], 0.95f);
   EXPECT_EQ(b.color[3], 1.0f);
@@ -195,13 +205,15 @@ TEST(Blood, InTheAirItFalls) {
 TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
   playerstate hero(0);
   hero.position = vec2(3.0, 4.0);
+  // srand(14): 2146406683 % 4 = 3, a spin of (3 - 1.5) * 5; 565464452 % 360
+  // = 212 degrees to start from.
   std::vector<int> d = replay(14, 3);
   regen m(&hero);
   EXPECT_TRUE(nextDrawIs(d[2]));
   expectNear(m.position, vec3(3.0, 1.0, -4.0));
-  double spin = (d[0] % 4 - 1.5) * 5.0;
+  const double spin = 7.5;
   EXPECT_EQ(m.velocity.x, spin);
-  EXPECT_EQ(m.velocity.y, d[1] % 360);
+  EXPECT_EQ(m.velocity.y, 212.0);
   EXPECT_EQ(m.color[0], 1.0f);
   EXPECT_EQ(m.color[3], 0.0f) << "starts transparent";
 
@@ -212,7 +224,7 @@ TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
     EXPECT_EQ(m.position.x, 3.0 + k);
     EXPECT_EQ(m.position.z, -(4.0 - k));
     EXPECT_NEAR(m.position.y, 1.0 - 0.1 * k, 1e-12);
-    EXPECT_NEAR(m.velocity.y, d[1] % 360 + k * spin, 1e-12);
+    EXPECT_NEAR(m.velocity.y, 212.0 + k * spin, 1e-12);
     EXPECT_NEAR(m.color[3], (5.0 - m.life) / 5.0, 1e-6);
   }
   EXPECT_EQ(m.life, 0.0f);

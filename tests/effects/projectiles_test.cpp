@@ -31,17 +31,30 @@ TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
   EXPECT_TRUE(fb.active);
 
   // At age 0 every spark draws theta, phi, r (rand() % 1), life, decay.
-  for (int k : {0, 1, 99}) {
-    const int *s = &d[5 * k];
-    fireball_p *p = fb.sparks[k];
+  // After srand(11) the first spark draws 1989311423, 1130649494, 665249397,
+  // 1078488845, 1618703403: theta 23, phi 14 - 90 = -76 degrees, r 1 / 300,
+  // life 5 / 10, decay (2 + 3) / 50. Its direction (sin 23 cos -76, sin -76,
+  // cos 23 cos -76) = (0.0945264, -0.9702957, 0.2226903), worked out by hand:
+  // it starts 2 r along it and flies r along it per update.
+  fireball_p *first = fb.sparks[0];
+  ASSERT_NE(first, nullptr);
+  expectNear(first->position, vec3(1.0006302, 0.0935314, -1.9985154), 1e-7);
+  expectNear(first->velocity, vec3(0.000315088, -0.003234319, 0.000742301),
+             1e-9);
+  EXPECT_EQ(first->life, 0.5f);
+  EXPECT_EQ(first->decay, 0.1f);
+  // Every spark: 2 r from the fireball, speed r, life in tenths below 2,
+  // decay 3 to 9 fiftieths.
+  for (fireball_p *p : fb.sparks) {
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->parent, &fb);
-    double r = 1 / 300.0;
-    vec3 u = direction(s[0] % 360, s[1] % 180 - 90);
-    expectNear(p->position, fb.position + u * (2 * r));
-    expectNear(p->velocity, u * r);
-    EXPECT_EQ(p->life, static_cast<float>((s[3] % 20) / 10.0));
-    EXPECT_EQ(p->decay, static_cast<float>((s[4] % 7 + 3) / 50.0));
+    EXPECT_NEAR((p->position + fb.position * -1).length(), 2 / 300.0, 1e-9);
+    EXPECT_NEAR(p->velocity.length(), 1 / 300.0, 1e-9);
+    EXPECT_GE(p->life, 0.0f);
+    EXPECT_LE(p->life, 1.9f);
+    EXPECT_FLOAT_EQ(p->life * 10, std::round(p->life * 10));
+    EXPECT_GE(p->decay, 0.06f);
+    EXPECT_LE(p->decay, 0.18f);
     EXPECT_EQ(p->color[1], 1.0f);
     EXPECT_EQ(p->color[2], 0.0f);
     EXPECT_EQ(p->color[3], 1.0f);
@@ -167,13 +180,17 @@ TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
   const double vx = 0.2, vz = 0.5, base = std::atan2(vz, vx);
   std::set<int> tenths;
   for (unsigned seed = 1; seed <= 200; seed++) {
-    std::vector<int> d = replay(seed, 1);
+    std::vector<int> d = replay(seed, 2);
     rapidfire s(0.0, 0.0, vx, vz, 1003);
-    double angle = base + (d[0] % 9 - 4) / 10.0;
-    ASSERT_NEAR(s.velocity.x, 0.6 * std::cos(angle), 1e-12);
-    ASSERT_NEAR(s.velocity.z, 0.6 * std::sin(angle), 1e-12);
+    ASSERT_TRUE(nextDrawIs(d[1])) << "one draw";
+    ASSERT_NEAR(std::hypot(s.velocity.x, s.velocity.z), 0.6, 1e-12);
     double off = std::atan2(s.velocity.z, s.velocity.x) - base;
+    ASSERT_NEAR(off * 10, std::round(off * 10), 1e-9) << "whole tenths";
     tenths.insert(static_cast<int>(std::lround(off * 10)));
+    // srand(1): 1804289383 % 9 = 1, an error of (1 - 4) / 10.
+    if (seed == 1) {
+      EXPECT_EQ(std::lround(off * 10), -3);
+    }
   }
   EXPECT_EQ(tenths, (std::set<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
 }
@@ -231,16 +248,21 @@ TEST(Splinter, DrawsInOrderAndTakesItsPosition) {
     std::vector<int> d = replay(31 + which, 9);
     std::unique_ptr<splinter> s(which == 0 ? new splinter(from)
                                            : new splinter(vec3(1, 2, 3)));
-    EXPECT_TRUE(nextDrawIs(d[8]));
+    EXPECT_TRUE(nextDrawIs(d[8])) << "eight draws";
     expectNear(s->position, which == 0 ? vec3(3.0, 0.1, 7.0) : vec3(1, 2, 3));
-    double v = (d[2] % 8 + 1) / 10.0;
-    expectNear(s->velocity, direction(d[0] % 360, d[1] % 90) * v);
-    EXPECT_EQ(s->life, d[3] % 7 + 1);
     EXPECT_EQ(s->decay, 0.2f);
-    EXPECT_EQ(s->yaw, d[4] % 360);
-    EXPECT_EQ(s->pitch, d[5] % 360);
-    EXPECT_EQ(s->yawSpin, d[6] % 30 - 15);
-    EXPECT_EQ(s->pitchSpin, d[7] % 15);
+    if (which == 0) {
+      // srand(31): 1271565896, 1690320558, 1852625675, 863919980, 930084711,
+      // 692517494, 357630552, 1330821148 give theta 176, phi 48, speed
+      // 4 / 10, life 1, yaw 231, pitch 254, spins 12 - 15 and 13; the
+      // velocity 0.4 (sin 176 cos 48, sin 48, cos 176 cos 48), by hand.
+      expectNear(s->velocity, vec3(0.0186705, 0.2972579, -0.2670003), 1e-6);
+      EXPECT_EQ(s->life, 1.0f);
+      EXPECT_EQ(s->yaw, 231.0f);
+      EXPECT_EQ(s->pitch, 254.0f);
+      EXPECT_EQ(s->yawSpin, -3.0f);
+      EXPECT_EQ(s->pitchSpin, 13.0f);
+    }
     EXPECT_EQ(s->color[0], 0.5f);
     EXPECT_EQ(s->color[1], 0.25f);
     EXPECT_EQ(s->color[2], 0.0f);

@@ -11,6 +11,7 @@
 
 #include "render_fixture.h"
 #include "shell/globals.h"
+#include "support/audio_device.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/heavy_replay.h"
@@ -30,6 +31,7 @@ TEST(HeavyFrames, MatchTheReferencePictures) {
   if (!std::filesystem::exists(std::string(ATOLL_DATA_DIR) + "/model"))
     GTEST_SKIP() << "the replay needs the generated data in " << ATOLL_DATA_DIR;
   ChangeDir cd(ATOLL_DATA_DIR);
+  AudioDevice device; // the replay's explosions load and play their sound
   const bool update = std::getenv("ATOLL_UPDATE_REFERENCE_FRAMES") != nullptr;
   {
     ConsoleCapture quiet; // start-up's progress lines

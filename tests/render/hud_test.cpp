@@ -13,15 +13,19 @@
 #include <vector>
 
 #include "audio/audio.h"
+#include "combat/enemyai.h"
 #include "combat/playerstate.h"
 #include "render/hud.h"
 #include "render/scene.h"
 #include "render_fixture.h"
+#include "shell/gametick.h"
 #include "shell/globals.h"
 #include "shell/input.h"
+#include "support/audio_device.h"
 #include "support/files.h"
 #include "support/mini_data.h"
 #include "world/world.h"
+#include "world_cleanup.h"
 
 namespace {
 
@@ -111,8 +115,7 @@ TEST_F(HudTest, TextsOfALivingHeroStandWhereTheLayoutPutsThem) {
 }
 
 TEST_F(HudTest, ADeadHeroGetsYouDiedInRedAndTheMusicStops) {
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  initAudio();
+  AudioDevice device;
   TempDir dir;
   // Any sound does as music here: it loops until halted.
   std::string wav = miniDataFiles().at("music/explosion.wav");
@@ -134,6 +137,62 @@ TEST_F(HudTest, ADeadHeroGetsYouDiedInRedAndTheMusicStops) {
   drawHud(); // the halt repeats harmlessly on every frame
   EXPECT_EQ(Mix_PlayingMusic(), 0);
   Mix_FreeMusic(music);
+}
+
+// Red pixels of the overlay in the box where "YOU DIED" stands (its first
+// glyph at overlay (385, 300), 24-pixel Times Roman rising from there).
+int redPixelsWhereYouDiedStands() {
+  const int x0 = 380, y0 = 296, w = 130, h = 30;
+  std::vector<float> px(static_cast<size_t>(w) * h * 3);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glReadPixels(x0, y0, w, h, GL_RGB, GL_FLOAT, px.data());
+  int red = 0;
+  for (size_t i = 0; i < px.size(); i += 3)
+    red += px[i] > 0.9f && px[i + 1] < 0.1f && px[i + 2] < 0.1f;
+  return red;
+}
+
+// The way a game is lost: a ranged enemy five units away shoots through the
+// game's own step, each shot that reaches the hero takes one health, and
+// once none is left the overlay says "YOU DIED" in red.
+TEST_F(HudTest, EnemyFireThroughTheStepKillsTheHeroAndYouDiedIsDrawn) {
+  AudioDevice device; // the dead hero's overlay halts the music
+  struct cleanup {
+    ~cleanup() {
+      for (playerstate *e : enemyList)
+        delete e;
+      enemyList.clear();
+      deleteWorldEffects(*gWorld);
+      gameTime = 0;
+    }
+  } cleanupAfter;
+  gWorld->start(0);
+  gWorld->gridUpdate(hero, 1);
+  rangedAI *shooter = new rangedAI();
+  initCharacter(shooter, 10, 200, 0, vec2(0, 5), vec2(M_PI, 0));
+  enemyList.push_back(shooter);
+
+  drawOverlay();
+  EXPECT_EQ(redPixelsWhereYouDiedStands(), 0) << "alive: no such text";
+
+  // At most one hit a shot, a shot every sixth step: 100 health takes at
+  // least 600 steps; 20000 steps (10 minutes of game time) mean it never
+  // dies.
+  int steps = 0, last = hero->health, rises = 0;
+  while (hero->health != 0 && steps < 20000) {
+    gameStep();
+    ++steps;
+    rises += hero->health > last;
+    last = hero->health;
+  }
+  ASSERT_EQ(hero->health, 0) << "after " << steps << " steps";
+  EXPECT_GE(steps, 600);
+  EXPECT_EQ(rises, 0) << "health only ever falls";
+  EXPECT_EQ(shooter->health, 10) << "its own shots never hurt it";
+
+  drawOverlay();
+  EXPECT_GT(redPixelsWhereYouDiedStands(), 100);
 }
 
 struct barCase {

@@ -18,10 +18,12 @@
 #include "shell/globals.h"
 #include "shell/newgame.h"
 #include "shell/startup.h"
+#include "support/audio_device.h"
 #include "support/console.h"
 #include "support/files.h"
 #include "support/mini_data.h"
 #include "world/world.h"
+#include "world_cleanup.h"
 
 namespace {
 
@@ -50,15 +52,7 @@ void loadLikeStartUp() {
 class Screenshots : public GlTest {
 protected:
   void TearDown() override {
-    for (playerstate *e : enemyList)
-      delete e;
-    enemyList.clear();
-    if (gWorld != nullptr) {
-      delete gWorld->hero;
-      gWorld->hero = nullptr;
-      delete gWorld;
-      gWorld = nullptr;
-    }
+    releaseGame();
     shadersAvailable = false;
     menuScreen = menuChoice = chosenCount = attackCursor = 0;
     glDisable(GL_DEPTH_TEST);
@@ -73,8 +67,7 @@ TEST_F(Screenshots, MenuChoiceScreenAndGameFrame) {
   if (!generated)
     writeMiniData(mini.path());
   ChangeDir cd(generated ? std::string(ATOLL_DATA_DIR) : mini.path());
-  setenv("SDL_AUDIODRIVER", "dummy", 0);
-  initAudio();
+  AudioDevice device;
   gWorld = new world();
   {
     ConsoleCapture quiet; // start-up's progress lines

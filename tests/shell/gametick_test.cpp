@@ -1,13 +1,18 @@
 // The 30 ms game step and the energy step, against a real world.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "combat/enemyai.h"
 #include "combat/playerstate.h"
 #include "effects/beam.h"
 #include "effects/impacts.h"
 #include "effects/projectiles.h"
+#include "gl_context.h"
 #include "shell/gametick.h"
 #include "shell/globals.h"
+#include "shell/input.h"
 #include "world/scenery.h"
 #include "world/world.h"
 #include "world_cleanup.h"
@@ -28,17 +33,7 @@ protected:
     gWorld->hero = hero;
     gWorld->gridUpdate(hero, 1);
   }
-  void TearDown() override {
-    for (playerstate *e : enemyList)
-      delete e;
-    enemyList.clear();
-    deleteWorldEffects(*gWorld);
-    gWorld->gridUpdate(hero, 2);
-    delete gWorld;
-    delete hero;
-    gWorld = nullptr;
-    gameTime = 0;
-  }
+  void TearDown() override { releaseGame(); }
 
   // A scenery object of the given kind at a ground position, registered.
   objectstate *addScenery(objectstate *obj, vec2 p, uint16_t id) {
@@ -228,6 +223,45 @@ TEST_F(GameTickTest, BeamActsForSixTicksAfterAPress) {
   EXPECT_EQ(gWorld->beamFrames, -1);
   gameStep();
   EXPECT_EQ(gWorld->beamFrames, -1);
+}
+
+// The beam as a player holds it: the left button pressed over the top of the
+// window (aiming straight ahead), dragged, and the game's own step doing the
+// rest. The enemy standing in the beam loses one health a step until it dies
+// and is counted; the one behind the hero and the hero itself keep theirs.
+TEST_F(GameTickTest, HeldBeamHurtsTheEnemyAheadThroughTheStepAndNeverTheHero) {
+  ensureGlContext(); // the mouse handlers ask the window for a redisplay
+  const float savedAim = aimAngle;
+  gWorld->beam = new beam(hero);
+  // Facing the hero from in front and from behind, each touching its body,
+  // so neither moves.
+  meleeAI *ahead = new meleeAI(), *behind = new meleeAI();
+  initCharacter(ahead, 10, 200, 0, vec2(0, 1.2), vec2(M_PI, 0));
+  initCharacter(behind, 10, 200, 0, vec2(0, -1.2), vec2(0, 0));
+  enemyList = {ahead, behind};
+
+  mouseButton(0, 0, 400, 100); // left button down
+  std::vector<int> healths;
+  for (int n = 0; n < 10; ++n) {
+    mouseDrag(400, 100); // the pointer moves while the button is held
+    gameStep();
+    healths.push_back(ahead->health);
+  }
+  EXPECT_EQ(healths, (std::vector<int>{9, 8, 7, 6, 5, 4, 3, 2, 1, 0}));
+  EXPECT_EQ(behind->health, 10);
+  EXPECT_EQ(hero->health, 100);
+  gameStep(); // the dead enemy is removed and counted
+  EXPECT_EQ(enemyList, std::vector<playerstate *>{behind});
+  EXPECT_EQ(hero->kills, 1);
+
+  // Released, the beam goes on for the frames already counted, then stops.
+  mouseButton(0, 1, 400, 100);
+  for (int n = 0; n < 8; ++n)
+    gameStep();
+  EXPECT_EQ(gWorld->beamFrames, -1);
+  EXPECT_EQ(behind->health, 10);
+  EXPECT_EQ(hero->health, 100);
+  aimAngle = savedAim;
 }
 
 } // namespace

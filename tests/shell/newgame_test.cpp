@@ -11,6 +11,7 @@
 #include "combat/enemyai.h"
 #include "combat/playerstate.h"
 #include "console.h"
+#include "draws.h"
 #include "files.h"
 #include "gl_context.h"
 #include "shell/globals.h"
@@ -18,39 +19,22 @@
 #include "shell/startup.h"
 #include "world/scenery.h"
 #include "world/world.h"
+#include "world_cleanup.h"
 
 namespace {
 
-void resetCounters() {
-  palmIdCounter = crateIdCounter = hutIdCounter = rockIdCounter = vegIdCounter =
-      enemyIdCounter = 0;
-}
-
 class ScatterTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    resetCounters();
-    gameTime = 0;
-    gWorld = new world();
-  }
-  void TearDown() override {
-    for (playerstate *e : enemyList)
-      delete e;
-    enemyList.clear();
-    delete gWorld;
-    gWorld = nullptr;
-  }
+  void SetUp() override { gWorld = new world(); }
+  void TearDown() override { releaseGame(); }
 };
 
 TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
-  // Replay the draws: palms take x, y; then each of the 29 passes takes
-  // crate x, y; hut x, y; rock angle, x, y; bush angle, x, y.
-  srand(1234);
-  std::vector<int> draws;
-  for (int i = 0; i < 200 + 29 * 10; ++i)
-    draws.push_back(rand());
-  srand(1234);
+  // Palms take x, y; then each of the 29 passes takes crate x, y; hut x, y;
+  // rock angle, x, y; bush angle, x, y: 490 draws in all.
+  std::vector<int> draws = replay(1234, 491);
   scatterScenery();
+  EXPECT_TRUE(nextDrawIs(draws[490]));
 
   ASSERT_EQ(gWorld->scenery.size(), 216u);
   std::map<int, std::vector<objectstate *>> byKind;
@@ -86,36 +70,35 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
   EXPECT_EQ(palmIdCounter, 100);
   EXPECT_EQ(crateIdCounter, 29);
 
-  size_t d = 0;
-  auto next = [&]() { return draws[d++]; };
-  for (objectstate *palm : byKind[4]) {
-    EXPECT_EQ(palm->position.x, next() % 100 - 50);
-    EXPECT_EQ(palm->position.y, next() % 100 - 50);
+  // After srand(1234), glibc's rand() gives 479142414, 465566339 first (the
+  // first palm: 14 - 50, 39 - 50), 1389925024, 33103661 as draws 198 and 199
+  // (the last palm), then 17522681, 1851094842, 530948210, 138755575,
+  // 1310356111, 1046849227, 1503363031, 1576576739, 1596108928, 62177347
+  // for the first pass: crate (81, 42) - 50, hut (10, 75) - 50, rock angle
+  // 1310356111 % 90 = 31 at (77, 31) - 50, bush angle 29 at (28, 47) - 50.
+  // Worked out by hand from those numbers; any other draw order or modulus
+  // moves them.
+  const struct {
+    objectstate *obj;
+    double x, y;
+  } placed[] = {{byKind[4][0], -36, -11}, {byKind[4][99], -26, 11},
+                {byKind[1][0], 31, -8},   {byKind[3][0], -40, 25},
+                {byKind[5][0], -23, -19}, {byKind[6][0], -22, -3}};
+  for (const auto &p : placed) {
+    EXPECT_EQ(p.obj->position.x, p.x) << "id " << p.obj->id;
+    EXPECT_EQ(p.obj->position.y, p.y) << "id " << p.obj->id;
   }
-  for (int pass = 0; pass < 29; ++pass) {
-    objectstate *crate = byKind[1][pass], *hut = byKind[3][pass];
-    rock2 *rock = static_cast<rock2 *>(byKind[5][pass]);
-    veg *bush = static_cast<veg *>(byKind[6][pass]);
-    EXPECT_EQ(crate->position.x, next() % 100 - 50);
-    EXPECT_EQ(crate->position.y, next() % 100 - 50);
-    EXPECT_EQ(hut->position.x, next() % 100 - 50);
-    EXPECT_EQ(hut->position.y, next() % 100 - 50);
-    EXPECT_EQ(rock->angle, next() % 90);
-    EXPECT_EQ(rock->position.x, next() % 100 - 50);
-    EXPECT_EQ(rock->position.y, next() % 100 - 50);
-    EXPECT_EQ(bush->angle, next() % 90);
-    EXPECT_EQ(bush->position.x, next() % 100 - 50);
-    EXPECT_EQ(bush->position.y, next() % 100 - 50);
-  }
+  EXPECT_EQ(static_cast<rock2 *>(byKind[5][0])->angle, 31);
+  EXPECT_EQ(static_cast<veg *>(byKind[6][0])->angle, 29);
+  for (objectstate *o : byKind[5])
+    EXPECT_LT(static_cast<rock2 *>(o)->angle, 90);
 }
 
 TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
-  srand(99);
-  std::vector<int> draws;
-  for (int i = 0; i < 250; ++i)
-    draws.push_back(rand());
-  srand(99);
+  // Each enemy takes five draws: its aim offset, then heading, speed, x, y.
+  std::vector<int> draws = replay(99, 251);
   spawnEnemies();
+  EXPECT_TRUE(nextDrawIs(draws[250]));
   ASSERT_EQ(enemyList.size(), 50u);
   for (int i = 0; i < 50; ++i) {
     playerstate *e = enemyList[i];
@@ -126,26 +109,53 @@ TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
     EXPECT_EQ(e->id, 1000 + i);
     EXPECT_EQ(e->health, 10);
     EXPECT_EQ(e->energy, 200);
-    // Each enemy takes five draws: its aim offset, then heading, speed, x, y.
-    EXPECT_EQ(e->position.x, draws[5 * i + 3] % 100 - 50);
-    EXPECT_EQ(e->position.y, draws[5 * i + 4] % 100 - 50);
+  }
+  // After srand(99): 988039572, 1878189524, 2021321749, 1433394613,
+  // 955675569 make the first enemy (offset 2 / 4 - 0.5, heading 24 - 50,
+  // speed 49 - 50, at (13 - 50, 69 - 50)); 1796974800, 458291713,
+  // 1457862107, 460728574, 1825022617 the second; worked out by hand.
+  const struct {
+    int index;
+    double aimOffset, heading, speed, x, y;
+  } spawned[] = {{0, 0.0, -26, -1, -37, 19},
+                 {1, -0.5, -37, -43, 24, -33},
+                 {49, 0.5, 26, -38, 25, 9}};
+  for (const auto &s : spawned) {
+    playerstate *e = enemyList[s.index];
+    double aim = s.index % 2 == 0 ? static_cast<rangedAI *>(e)->aimOffset
+                                  : static_cast<meleeAI *>(e)->aimOffset;
+    EXPECT_EQ(aim, s.aimOffset) << s.index;
+    EXPECT_EQ(e->motion.x, s.heading) << s.index;
+    EXPECT_EQ(e->motion.y, s.speed) << s.index;
+    EXPECT_EQ(e->position.x, s.x) << s.index;
+    EXPECT_EQ(e->position.y, s.y) << s.index;
   }
 }
 
 // The whole set-up, with the game's generated data and a real GL context.
-class NewGameTest : public GlTest {};
+// newGame registers the game's timers and input callbacks on the test's
+// window; nothing in this suite runs GLUT's event loop, so they never fire.
+class NewGameTest : public GlTest {
+protected:
+  void TearDown() override {
+    releaseGame();
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHT0);
+    glDisable(GL_NORMALIZE);
+    glShadeModel(GL_SMOOTH);
+  }
+};
 
 TEST_F(NewGameTest, StartsARunningGameFromTheData) {
   if (!std::filesystem::exists(std::string(ATOLL_DATA_DIR) + "/model"))
     GTEST_SKIP() << "no generated data in " << ATOLL_DATA_DIR;
   ChangeDir inData(ATOLL_DATA_DIR);
-  resetCounters();
-  gameTime = 0;
   gWorld = new world();
   gWorld->width = 800;
   gWorld->height = 600;
   loadStartupTextures();
   loadStartupModels();
+  const std::vector<int> savedChoice(chosenAttacks, chosenAttacks + 5);
   for (int &a : chosenAttacks)
     a = 2; // the same attack in every slot is allowed
 
@@ -187,7 +197,7 @@ TEST_F(NewGameTest, StartsARunningGameFromTheData) {
   EXPECT_EQ(hero->walkAnim.animIndex, 1);
   EXPECT_GT(hero->idleAnim.frameTime, 0.0);
   EXPECT_GT(enemyList[0]->walkAnim.frameTime, 0.0);
-  glDisable(GL_DEPTH_TEST);
+  std::copy(savedChoice.begin(), savedChoice.end(), chosenAttacks);
 }
 
 } // namespace

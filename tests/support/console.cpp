@@ -69,3 +69,16 @@ const std::string &ConsoleCapture::err() {
   stop();
   return err_;
 }
+
+int countLines(const std::string &text, const std::string &prefix) {
+  int n = 0;
+  for (size_t at = 0; at < text.size();) {
+    if (text.compare(at, prefix.size(), prefix) == 0)
+      ++n;
+    const size_t end = text.find('\n', at);
+    if (end == std::string::npos)
+      break;
+    at = end + 1;
+  }
+  return n;
+}

@@ -18,3 +18,7 @@ private:
   std::string out_, err_;
   bool stopped_ = false;
 };
+
+// The number of lines of `text` (captured console output) that begin with
+// `prefix`; a last line without its line end counts too.
+int countLines(const std::string &text, const std::string &prefix);

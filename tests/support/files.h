@@ -1,5 +1,6 @@
 // Temporary folders, small fixture files and child processes for tests.
 #pragma once
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -38,14 +39,22 @@ struct ProcessResult {
   std::string out; // standard output
   std::string err; // standard error
   bool timedOut = false;
+  bool stoppedWhenDone = false; // still running when `until` held: killed
 };
 
+// What a running process has written so far (standard output, error).
+using ConsoleCondition =
+    std::function<bool(const std::string &out, const std::string &err)>;
+
 // Runs argv[0] with the arguments in `cwd`, with `env` added to the current
-// environment, and waits at most `timeoutSeconds` (then it is killed).
+// environment, and waits at most `timeoutSeconds` (then it is killed). With
+// `until`, a process still running once its console satisfies it is killed
+// at that point (stoppedWhenDone): for programs that never end on their own.
 ProcessResult runProcess(const std::vector<std::string> &argv,
                          const std::string &cwd,
                          const std::map<std::string, std::string> &env = {},
-                         int timeoutSeconds = 60);
+                         int timeoutSeconds = 60,
+                         const ConsoleCondition &until = nullptr);
 
 std::string readFile(const std::string &path);
 

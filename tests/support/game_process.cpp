@@ -8,6 +8,8 @@
 #include <thread>
 #include <unistd.h>
 
+#include <X11/Xlib.h>
+
 #include "files.h"
 
 void xdo(const std::string &args) {
@@ -15,19 +17,28 @@ void xdo(const std::string &args) {
   ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
 }
 
-int countLines(const std::string &text, const std::string &prefix) {
-  int n = 0;
-  size_t pos = 0;
-  while ((pos = text.find(prefix, pos)) != std::string::npos) {
-    if (pos == 0 || text[pos - 1] == '\n')
-      ++n;
-    pos += prefix.size();
-  }
-  return n;
+bool closeFromWindowManager(const std::string &window) {
+  Display *display = XOpenDisplay(nullptr);
+  if (display == nullptr)
+    return false;
+  XEvent event{};
+  event.xclient.type = ClientMessage;
+  event.xclient.window = std::stoul(window);
+  event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+  event.xclient.format = 32;
+  event.xclient.data.l[0] =
+      static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[1] = CurrentTime;
+  const Status sent =
+      XSendEvent(display, event.xclient.window, False, NoEventMask, &event);
+  XSync(display, False);
+  XCloseDisplay(display);
+  return sent != 0;
 }
 
 GameProcess::GameProcess(const std::string &binary, const std::string &cwd,
-                         const std::string &logDir)
+                         const std::string &logDir,
+                         const std::map<std::string, std::string> &env)
     : outPath_(logDir + "/out.txt"), errPath_(logDir + "/err.txt") {
   pid_ = fork();
   if (pid_ == 0) {
@@ -38,6 +49,8 @@ GameProcess::GameProcess(const std::string &binary, const std::string &cwd,
     if (chdir(cwd.c_str()) != 0)
       _exit(126);
     setenv("SDL_AUDIODRIVER", "dummy", 1);
+    for (const auto &kv : env)
+      setenv(kv.first.c_str(), kv.second.c_str(), 1);
     execl(binary.c_str(), binary.c_str(), static_cast<char *>(nullptr));
     _exit(127);
   }
@@ -80,10 +93,24 @@ std::string GameProcess::waitForWindow() {
   return id;
 }
 
+int GameProcess::timeScale() {
+  const char *v = std::getenv("ATOLL_E2E_TIME_SCALE");
+  const int scale = v ? std::atoi(v) : 1;
+  return scale > 0 ? scale : 1;
+}
+
 void GameProcess::focus(const std::string &window) {
   xdo("mousemove 400 300");
   xdo("windowfocus " + window);
-  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  // Under Wine the focus may rest on a window of Wine's own beside the one
+  // found by title; keys still reach the game, so a focus reported elsewhere
+  // only ends the wait, not the test.
+  waitFor(
+      [&] {
+        std::string f = commandOutput("xdotool getwindowfocus 2>/dev/null");
+        return f == window + "\n";
+      },
+      std::chrono::seconds(5));
 }
 
 int GameProcess::exitStatus() {

@@ -2,28 +2,39 @@
 // files, and the X input helpers that drive it (xdotool).
 #pragma once
 #include <chrono>
+#include <map>
 #include <string>
 #include <sys/types.h>
 
+#include "console.h"
+
 // Runs `xdotool <args>` and fails the calling test when it fails.
 void xdo(const std::string &args);
-// The number of lines of `text` that begin with `prefix`.
-int countLines(const std::string &text, const std::string &prefix);
+// Asks the window (an X window id, as xdotool prints it) to close the way a
+// window manager does when its close button is pressed: a WM_PROTOCOLS
+// client message carrying WM_DELETE_WINDOW. Needs no window manager; false
+// when the display or the window cannot be reached.
+bool closeFromWindowManager(const std::string &window);
 
 class GameProcess {
 public:
   // Starts `binary` with no arguments in `cwd`, standard output and error
-  // going to <logDir>/out.txt and err.txt, on SDL's dummy audio driver.
+  // going to <logDir>/out.txt and err.txt, on SDL's dummy audio driver
+  // unless `env` (added to the environment) chooses another.
   GameProcess(const std::string &binary, const std::string &cwd,
-              const std::string &logDir);
+              const std::string &logDir,
+              const std::map<std::string, std::string> &env = {});
   ~GameProcess(); // kills the game if it still runs
   std::string out() const;
   std::string err() const;
   bool running();
   // Waits until `pred` holds or the time is up; returns whether it holds.
+  // The limit is a deadline whose passing means a hang, never a verdict on
+  // speed: ATOLL_E2E_TIME_SCALE multiplies it for slow runs (a game under
+  // emulation draws a couple of frames a second).
   template <class F>
   bool waitFor(F pred, std::chrono::seconds limit = std::chrono::seconds(30)) {
-    auto end = std::chrono::steady_clock::now() + limit;
+    auto end = std::chrono::steady_clock::now() + limit * timeScale();
     while (std::chrono::steady_clock::now() < end) {
       if (pred())
         return true;
@@ -34,12 +45,15 @@ public:
   // The id of the game's window (title "Atoll") once it is shown, or "" when
   // the game ends or no window appears in time.
   std::string waitForWindow();
-  // Gives the window the pointer and the keyboard focus: on a bare X server
-  // the focus follows the pointer.
+  // Gives the window the pointer and the keyboard focus (on a bare X server
+  // the focus follows the pointer) and waits until the X server reports it.
   void focus(const std::string &window);
   // The exit status once the game has ended (waiting for it), -1 if it was
   // killed by a signal or still runs after the waiting time.
   int exitStatus();
+
+  // The factor ATOLL_E2E_TIME_SCALE gives the deadlines (1 when unset).
+  static int timeScale();
 
 private:
   static void pause();

@@ -170,20 +170,7 @@ void displayReplayFrame() {
 }
 
 void endHeavyReplay() {
-  for (playerstate *e : enemyList)
-    delete e;
-  enemyList.clear();
-  if (gWorld != nullptr) {
-    deleteWorldEffects(*gWorld);
-    delete gWorld->beam;
-    delete gWorld->hero;
-    delete gWorld;
-    gWorld = nullptr;
-  }
-  delete heroModel;
-  heroModel = nullptr;
-  delete enemyModel;
-  enemyModel = nullptr;
+  releaseGame();
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_LIGHTING);
   resetGameGlobals();

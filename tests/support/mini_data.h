@@ -45,10 +45,12 @@ void writeMiniData(const std::string &root,
                    const MiniDataOptions &options = {});
 
 // Runs the real game in `dir` with SDL's dummy audio driver (and `env` on
-// top), under the test's X display, killing it after `timeoutSeconds` (the
-// game never ends on its own once start-up succeeds).
+// top), under the test's X display, killing it after `timeoutSeconds` or, with
+// `until`, once its console satisfies it (the game never ends on its own once
+// start-up succeeds).
 ProcessResult runAtoll(const std::string &dir, int timeoutSeconds = 60,
-                       std::map<std::string, std::string> env = {});
+                       std::map<std::string, std::string> env = {},
+                       const ConsoleCondition &until = nullptr);
 
 // A BMP file: the 14-byte file header, an info header of `infoSize` bytes
 // (at least 40) with these fields, then `pixels` exactly as given (no padding

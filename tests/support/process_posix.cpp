@@ -15,7 +15,7 @@
 ProcessResult runProcess(const std::vector<std::string> &argv,
                          const std::string &cwd,
                          const std::map<std::string, std::string> &env,
-                         int timeoutSeconds) {
+                         int timeoutSeconds, const ConsoleCondition &until) {
   ProcessResult r;
   TempDir io;
   std::string outPath = io.path() + "/out", errPath = io.path() + "/err";
@@ -43,6 +43,12 @@ ProcessResult runProcess(const std::vector<std::string> &argv,
     pid_t w = waitpid(pid, &status, WNOHANG);
     if (w == pid)
       break;
+    if (until && until(readFile(outPath), readFile(errPath))) {
+      kill(pid, SIGKILL);
+      waitpid(pid, &status, 0);
+      r.stoppedWhenDone = true;
+      break;
+    }
     if (waited >= timeoutSeconds * 1000) {
       kill(pid, SIGKILL);
       waitpid(pid, &status, 0);
@@ -73,7 +79,8 @@ std::string commandOutput(const std::string &cmd) {
 }
 
 ProcessResult runAtoll(const std::string &dir, int timeoutSeconds,
-                       std::map<std::string, std::string> env) {
+                       std::map<std::string, std::string> env,
+                       const ConsoleCondition &until) {
   env.emplace("SDL_AUDIODRIVER", "dummy");
-  return runProcess({ATOLL_BINARY}, dir, env, timeoutSeconds);
+  return runProcess({ATOLL_BINARY}, dir, env, timeoutSeconds, until);
 }

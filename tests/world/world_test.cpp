@@ -75,19 +75,6 @@ template <class T> int countOf(const std::vector<particle *> &list) {
   return n;
 }
 
-int countLines(const std::string &text, const std::string &start) {
-  int n = 0;
-  for (size_t at = 0; at < text.size();) {
-    const size_t end = text.find('\n', at);
-    if (text.compare(at, start.size(), start) == 0)
-      ++n;
-    if (end == std::string::npos)
-      break;
-    at = end + 1;
-  }
-  return n;
-}
-
 void expectSameParticle(const particle &got, const particle &want) {
   EXPECT_EQ(typeid(got), typeid(want));
   EXPECT_EQ(got.position.x, want.position.x);

@@ -1,0 +1,22 @@
+#include "draws.h"
+
+#include <cstdlib>
+
+std::vector<int> replay(unsigned seed, int n) {
+  srand(seed);
+  std::vector<int> draws(n);
+  for (int &v : draws)
+    v = rand();
+  srand(seed);
+  return draws;
+}
+
+unsigned
+seedWhere(int n, const std::function<bool(const std::vector<int> &)> &wanted) {
+  for (unsigned seed = 1; seed <= 100000; seed++)
+    if (wanted(replay(seed, n)))
+      return seed;
+  return 0;
+}
+
+bool nextDrawIs(int expected) { return rand() == expected; }

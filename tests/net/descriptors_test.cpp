@@ -43,6 +43,20 @@ std::vector<int> occupyDescriptorsBelow(int limit) {
   return fillers;
 }
 
+// UBSan checks an object's dynamic type on the first member call through
+// each class and, to read the object safely, opens a pipe: in a process out
+// of descriptors it would report a fault that is not there. This makes those
+// first calls (client, server, their base, the exception) while descriptors
+// are free; UBSan remembers the types it has checked, and a forked child
+// inherits what its parent remembers. Elsewhere it does nothing.
+void checkTypesWhileDescriptorsAreFree() {
+  client cl;
+  thrownBy([&] { cl.connect("127.0.0.1", "1"); }); // refused
+  server srv;
+  srv.listen("0");
+  srv.close();
+}
+
 } // namespace
 
 TEST(Connection, ReportsAFailedSocketCreationWithEachSidesMessage) {
@@ -51,6 +65,7 @@ TEST(Connection, ReportsAFailedSocketCreationWithEachSidesMessage) {
   rlimit lowered = saved;
   lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
   ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &lowered), 0);
+  checkTypesWhileDescriptorsAreFree();
   // No descriptor is left, so socket() itself fails.
   std::vector<int> fillers =
       occupyDescriptorsBelow(static_cast<int>(lowered.rlim_cur));
@@ -131,6 +146,7 @@ bool readableWithin(int fd, seconds limit) {
 // accept has ended (every client it took by then is answered), then its
 // report.
 int runCrampedServer(int stop, int out, int room) {
+  checkTypesWhileDescriptorsAreFree();
   server srv;
   gamestate_t game(0, "cramped");
   srv.setGame(&game);

@@ -18,6 +18,7 @@ double toward(vec2 from, vec2 to) {
 // value is worked out by hand from them and the rules of the enemies.
 
 TEST(EnemyConstruction, EachDrawsItsAimOffset) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   // 71876166 % 5 = 1 and 708592740 % 5 = 0: offsets 1 / 4 - 0.5, 0 / 4 - 0.5.
   std::vector<int> r = replay(42, 3);
   meleeAI melee;
@@ -31,6 +32,7 @@ TEST(EnemyConstruction, EachDrawsItsAimOffset) {
 }
 
 TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   enemyIdCounter = 7;
   meleeAI e;
   // 444454915, 1502197874, 436864165, 770686807: % 100 gives 15, 74, 65, 7.
@@ -55,6 +57,7 @@ TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
 using MeleeUpdate = CombatTest;
 
 TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   meleeAI *e = makeEnemy<meleeAI>(vec2(10, 0), 0.25);
   // 1205554746 % 10 = 6: a wander turn of (6 - 5) / 5 = 0.2, heading 0.45.
   // 30 steps of 0.004 carry it 0.12 along (-sin 0.45, cos 0.45) from (10, 0):
@@ -124,6 +127,7 @@ TEST_F(MeleeUpdate, InContactItStandsStillAndIsNotBackedOff) {
 }
 
 TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   meleeAI *e = makeEnemy<meleeAI>(vec2(0, 5), M_PI);
   addCrate(vec2(0, 4.3)); // right under its reach
   // 1989311423 % 5 = 3: a new offset of 3 / 3 - 0.75.
@@ -138,6 +142,7 @@ TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
 }
 
 TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   // Same wander draw for both (1227918265 % 10 = 5: no turn, heading 1.0);
   // one stands outside the hero's view window. Near, 600 steps of 0.004
   // carry it 2.4 along (-sin 1, cos 1); far, 100 steps carry it 0.4.
@@ -156,6 +161,7 @@ TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
 }
 
 TEST_F(MeleeUpdate, SteppingOffTheSquareTurnsItBack) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   putHero(vec2(40, 0));
   meleeAI *e = makeEnemy<meleeAI>(vec2(49.99, 0), 0.0);
   // Aim it along +x after its wander turn (1562469902 % 10 = 2: -0.6).
@@ -219,6 +225,7 @@ TEST_F(RangedUpdate, DistanceDecidesApproachHoldOrRetreat) {
 }
 
 TEST_F(RangedUpdate, BeyondSightItWandersWithTheCooldownCleared) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   rangedAI *e = standAt(8.5, 19);
   e->shotCooldown = 3;
   // 1271565896 % 10 = 6: a wander turn of 0.2.
@@ -308,6 +315,7 @@ TEST_F(RangedUpdate, LineOfAttackSeesObstaclesButNotTheHero) {
 }
 
 TEST_F(RangedUpdate, BlockedItBacksOffWhateverItsState) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   rangedAI *e = standInRange();
   addCrate(vec2(0.2, 4.7)); // under its reach, and across its line
   ASSERT_TRUE(gWorld->blocked(e));

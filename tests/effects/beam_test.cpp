@@ -59,6 +59,7 @@ TEST(Beam, PlacesItselfOnTheCastersReachPointWithoutDrawing) {
 }
 
 TEST(Beam, BlueFlickersByOneStepPerUpdateAndStaysWithinRange) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   playerstate hero(0);
   bool sawZero = false, sawOne = false;
   // The first step after srand(1), (2) and (11): 1804289383 % 3 = 1 keeps
@@ -118,6 +119,7 @@ TEST(Smite, StandsFiveUpdatesAndIsStillActiveAtLifeZero) {
 // degrees (0.25 from the smite at (2, -1) along sin, cos), heights 14 / 5 - 10
 // and 20 / 5 - 10, decays 5 / 20 and 2 / 20, greens 18 / 128 and 41 / 128.
 TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   const struct {
     unsigned seed;
     double x, y, z;

@@ -64,6 +64,7 @@ TEST(Blast, ShrinksAndDealsDamageOnlyEveryThirdUpdate) {
 // hence the tolerance of 1e-6.
 
 TEST(Flame, DrawsBurstThenLife) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   explosion_s from(1.0, 2.0);
   // srand(8): 757547896, 1695630744, 1945246242 give theta 256, phi 54,
   // life 2 + 1; worked out by hand, the velocity is
@@ -116,6 +117,7 @@ TEST(Flame, TurnsFromYellowToRedThenFades) {
 // ---------------------------------------------------------------------- sand
 
 TEST(Sand, DrawsAFlatBurstThenLife) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   explosion_s from(1.0, 2.0);
   // srand(12): 1687063760, 945274514, 247215794 give theta 80, phi 4,
   // life 2 + 1; by hand, the velocity 0.6 (sin 80 cos 4, sin 4, cos 80 cos 4)
@@ -160,6 +162,7 @@ TEST(Sand, StartingLifeDecidesTheRemovalUpdateAndAlphaWaitsBelowTwo) {
 // --------------------------------------------------------------------- blood
 
 TEST(Blood, DrawsBurstSpeedThenLife) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   // srand(6): 290852541, 2066988985, 1717401112, 865455665 give theta 261,
   // phi 25, speed (0 + 1) / 20, life 1 + 1; by hand, the velocity
   // 0.05 (sin 261 cos 25, sin 25, cos 261 cos 25).
@@ -203,6 +206,7 @@ TEST(Blood, InTheAirItFalls) {
 // ------------------------------------------------------------ healing motes
 
 TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   playerstate hero(0);
   hero.position = vec2(3.0, 4.0);
   // srand(14): 2146406683 % 4 = 3, a spin of (3 - 1.5) * 5; 565464452 % 360

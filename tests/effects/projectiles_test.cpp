@@ -13,6 +13,7 @@
 // ------------------------------------------------------------------ fireball
 
 TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   std::vector<int> d = replay(11, 501);
   fireball_s fb(1.0, -2.0, 0.3, 0.1, 0);
 
@@ -177,6 +178,7 @@ TEST(Shot, HeroShotKeepsItsExactVelocityAndDrawsNothing) {
 }
 
 TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   const double vx = 0.2, vz = 0.5, base = std::atan2(vz, vx);
   std::set<int> tenths;
   for (unsigned seed = 1; seed <= 200; seed++) {
@@ -242,6 +244,7 @@ TEST(Shot, HitMidFlightBurstsForTenUpdatesWhereItStopped) {
 // ----------------------------------------------------------------- splinters
 
 TEST(Splinter, DrawsInOrderAndTakesItsPosition) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   srand(1);
   explosion_s from(3.0, 7.0);
   for (int which = 0; which < 2; which++) {

@@ -30,6 +30,7 @@ protected:
 };
 
 TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   // Palms take x, y; then each of the 29 passes takes crate x, y; hut x, y;
   // rock angle, x, y; bush angle, x, y: 490 draws in all.
   std::vector<int> draws = replay(1234, 491);
@@ -95,6 +96,7 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
 }
 
 TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
+  SKIP_UNLESS_GLIBC_DRAWS();
   // Each enemy takes five draws: its aim offset, then heading, speed, x, y.
   std::vector<int> draws = replay(99, 251);
   spawnEnemies();

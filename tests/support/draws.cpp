@@ -20,3 +20,10 @@ seedWhere(int n, const std::function<bool(const std::vector<int> &)> &wanted) {
 }
 
 bool nextDrawIs(int expected) { return rand() == expected; }
+
+bool drawsAreGlibcs() {
+  srand(1);
+  bool glibc = rand() == 1804289383 && rand() == 846930886;
+  srand(1); // the C library's starting state
+  return glibc;
+}

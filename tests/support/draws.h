@@ -18,3 +18,15 @@ unsigned seedWhere(int n,
 
 // True when the next rand() is `expected`, i.e. nothing drew in between.
 bool nextDrawIs(int expected);
+
+// The hand-worked tables of expected values name the raw draws of glibc's
+// generator, the Linux build's C library: there srand(seed) gives the numbers
+// a table lists. The Windows C runtime has a generator of its own, so a test
+// built on such a table skips there; the tests of ranges, sets of values and
+// draw counts run on both.
+bool drawsAreGlibcs();
+#define SKIP_UNLESS_GLIBC_DRAWS()                                              \
+  do {                                                                         \
+    if (!drawsAreGlibcs())                                                     \
+      GTEST_SKIP() << "its table names the draws of glibc's rand()";           \
+  } while (0)

@@ -2,7 +2,7 @@
 // enemies, the world's contents and the effects, drawn from the generated
 // data as the game loads it. Run under Xvfb with SDL's dummy audio driver,
 // from the build folder:
-//   SDL_AUDIODRIVER=dummy xvfb-run -a ./bench/bench_frame
+//   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-noreset" ./bench/bench_frame
 #include <GL/glew.h>
 
 #include <benchmark/benchmark.h>

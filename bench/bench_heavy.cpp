@@ -11,7 +11,7 @@
 // and the ratios of the medians; then the summary lines ("TARGET|...") that
 // the benchmark table collects, with the share of pixels that differ from
 // the reference pictures. Run from the build folder under Xvfb:
-//   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24"
+//   SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x1024x24 -noreset"
 //   ./bench/bench_heavy [--runs N] [--profile]
 // --profile draws only the game frames (for perf or callgrind).
 #include <GL/glew.h>

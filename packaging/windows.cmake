@@ -23,8 +23,8 @@ install(FILES README.md LICENSE DESTINATION .)
 install(FILES packaging/windows/LICENSES.txt DESTINATION .)
 
 # atoll.exe carries its icon (16 to 256 pixels, the generator's picture; the
-# 256-pixel one kept as PNG, as Windows' own icons do) and a version
-# resource.
+# 256-pixel one kept as PNG, as Windows' own icons do), a version resource
+# and its manifest.
 find_program(ATOLL_ICOTOOL icotool REQUIRED)
 set(ATOLL_ICO ${PROJECT_BINARY_DIR}/atoll.ico)
 set(ATOLL_ICO_INPUTS)
@@ -42,8 +42,11 @@ add_custom_command(
   COMMENT "Making atoll.ico"
   VERBATIM)
 enable_language(RC)
+set(ATOLL_MANIFEST ${PROJECT_BINARY_DIR}/atoll.manifest)
+configure_file(packaging/windows/atoll.manifest ${ATOLL_MANIFEST} @ONLY)
 configure_file(packaging/windows/atoll.rc.in ${PROJECT_BINARY_DIR}/atoll.rc @ONLY)
 target_sources(atoll PRIVATE ${PROJECT_BINARY_DIR}/atoll.rc)
-set_source_files_properties(${PROJECT_BINARY_DIR}/atoll.rc PROPERTIES OBJECT_DEPENDS ${ATOLL_ICO})
+set_source_files_properties(${PROJECT_BINARY_DIR}/atoll.rc PROPERTIES
+  OBJECT_DEPENDS "${ATOLL_ICO};${ATOLL_MANIFEST}")
 add_custom_target(atoll_ico DEPENDS ${ATOLL_ICO})
 add_dependencies(atoll atoll_ico)

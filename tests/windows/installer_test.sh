@@ -132,6 +132,18 @@ print("%d.%d.%d.%d" % (ms >> 16, ms & 0xFFFF, ls >> 16, ls & 0xFFFF))
 EOF
 )
 same "the fixed file version" "$version.0" "$fixed"
+# The manifest Windows reads at start-up: well-formed (a broken one stops the
+# program from starting at all), no elevation, long paths allowed.
+wrestool -x --raw --type=24 --name=1 "$tree/atoll.exe" >"$work/manifest.xml"
+manifest=$(python3 - "$work/manifest.xml" <<'EOF'
+import sys, xml.etree.ElementTree as ET
+root = ET.parse(sys.argv[1]).getroot()
+level = root.find(".//{urn:schemas-microsoft-com:asm.v3}requestedExecutionLevel")
+long = root.find(".//{http://schemas.microsoft.com/SMI/2016/WindowsSettings}longPathAware")
+print(level.get("level") if level is not None else "-", long.text if long is not None else "-")
+EOF
+)
+same "the manifest: run as the user, long paths allowed" "asInvoker true" "$manifest"
 
 # --- Per user ------------------------------------------------------------
 user=$(basename "$(ls -d "$user_prefix"/drive_c/users/* | grep -v /Public)")

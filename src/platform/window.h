@@ -6,5 +6,7 @@
 #pragma once
 
 // Marks the current GLUT window as Atoll's: call right after
-// glutCreateWindow, with that window current.
+// glutCreateWindow, with that window current. On X the window is withdrawn
+// and mapped again, so that a window manager finds the marks as it takes the
+// window on.
 void identifyWindow();

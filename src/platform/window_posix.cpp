@@ -20,8 +20,16 @@ void identifyWindow() {
   // window and GLX's display is freeglut's connection.
   Display *display = glXGetCurrentDisplay();
   Window window = glXGetCurrentDrawable();
-  if (!display || !window)
+  XWindowAttributes attributes;
+  if (!display || !window ||
+      !XGetWindowAttributes(display, window, &attributes))
     return;
+  // freeglut maps the window as it creates it, before anything can be set on
+  // it, while a window manager reads the class and the icon when it takes a
+  // window on (the class must be there as the window leaves the withdrawn
+  // state). So the window is withdrawn, marked and mapped again, before its
+  // first frame.
+  XWithdrawWindow(display, window, XScreenNumberOfScreen(attributes.screen));
   // The class the menu entry names in StartupWMClass.
   char name[] = "atoll", cls[] = "Atoll";
   XClassHint hint{name, cls};
@@ -30,5 +38,6 @@ void identifyWindow() {
   XChangeProperty(display, window, icon, XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<const unsigned char *>(kWindowIcon),
                   sizeof kWindowIcon / sizeof kWindowIcon[0]);
+  XMapWindow(display, window);
   XFlush(display);
 }

@@ -14,35 +14,51 @@ namespace {
 double toward(vec2 from, vec2 to) {
   return std::atan2(from.x - to.x, to.y - from.y);
 }
-// The raw draws below are glibc's rand() after srand(seed); each expected
-// value is worked out by hand from them and the rules of the enemies.
+// The raw draws below are rand()'s after srand(seed), for glibc and for the
+// Windows C runtime; each expected value is worked out by hand from them and
+// the rules of the enemies. Where one draw decides the case, the Windows seed
+// was chosen to give the same case.
 
 TEST(EnemyConstruction, EachDrawsItsAimOffset) {
-  SKIP_UNLESS_GLIBC_DRAWS();
-  // 71876166 % 5 = 1 and 708592740 % 5 = 0: offsets 1 / 4 - 0.5, 0 / 4 - 0.5.
-  std::vector<int> r = replay(42, 3);
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // glibc, srand(42): 71876166 % 5 = 1 and 708592740 % 5 = 0, offsets
+  // 1 / 4 - 0.5 and 0 / 4 - 0.5. Windows C runtime, srand(46): 188 % 5 = 3
+  // and 10626 % 5 = 1, offsets 3 / 4 - 0.5 and 1 / 4 - 0.5.
+  struct row {
+    unsigned seed;
+    double melee, ranged;
+  };
+  const row want = rowForDraws(row{42, -0.25, -0.5}, row{46, 0.25, -0.25});
+  std::vector<int> r = replay(want.seed, 3);
   meleeAI melee;
   rangedAI ranged;
   EXPECT_TRUE(nextDrawIs(r[2])) << "one draw each";
-  EXPECT_EQ(melee.aimOffset, -0.25);
-  EXPECT_EQ(ranged.aimOffset, -0.5);
+  EXPECT_EQ(melee.aimOffset, want.melee);
+  EXPECT_EQ(ranged.aimOffset, want.ranged);
   EXPECT_EQ(ranged.shotCooldown, 0.0);
   EXPECT_EQ(melee.simTime, 0u);
   EXPECT_EQ(melee.reach.c, 0.1);
 }
 
 TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // Each draw % 100 - 50, in the order heading, speed, x, y. glibc, srand(9):
+  // 444454915, 1502197874, 436864165, 770686807 give 15, 74, 65, 7. Windows C
+  // runtime, srand(9): 68, 6151, 18175, 22398 give 68, 51, 75, 98.
+  struct row {
+    unsigned seed;
+    double heading, speed, x, y;
+  };
+  const row want = rowForDraws(row{9, -35, 24, 15, -43}, row{9, 18, 1, 25, 48});
   enemyIdCounter = 7;
   meleeAI e;
-  // 444454915, 1502197874, 436864165, 770686807: % 100 gives 15, 74, 65, 7.
-  std::vector<int> r = replay(9, 5);
+  std::vector<int> r = replay(want.seed, 5);
   spawnAtRandom(&e, 10, 200, 420);
   EXPECT_TRUE(nextDrawIs(r[4])) << "four draws";
-  EXPECT_EQ(e.motion.x, -35);
-  EXPECT_EQ(e.motion.y, 24);
-  EXPECT_EQ(e.position.x, 15);
-  EXPECT_EQ(e.position.y, -43);
+  EXPECT_EQ(e.motion.x, want.heading);
+  EXPECT_EQ(e.motion.y, want.speed);
+  EXPECT_EQ(e.position.x, want.x);
+  EXPECT_EQ(e.position.y, want.y);
   EXPECT_EQ(e.id, 1007);
   EXPECT_EQ(enemyIdCounter, 8);
   EXPECT_EQ(e.health, 10);
@@ -57,13 +73,15 @@ TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
 using MeleeUpdate = CombatTest;
 
 TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // glibc's 1205554746 after srand(3), or the Windows C runtime's 116 after
+  // srand(24): % 10 = 6, a wander turn of (6 - 5) / 5 = 0.2, heading 0.45.
+  const unsigned seed = rowForDraws(3u, 24u);
   meleeAI *e = makeEnemy<meleeAI>(vec2(10, 0), 0.25);
-  // 1205554746 % 10 = 6: a wander turn of (6 - 5) / 5 = 0.2, heading 0.45.
   // 30 steps of 0.004 carry it 0.12 along (-sin 0.45, cos 0.45) from (10, 0):
   // to (9.9478041, 0.1080537); its reach 0.6 further on, at ground
   // (9.6868248, 0.6483219); both shapes lie in the plane's (x, -y).
-  std::vector<int> r = replay(3, 2);
+  std::vector<int> r = replay(seed, 2);
   e->update(30);
   EXPECT_EQ(e->motion.x, 0.45);
   EXPECT_EQ(e->motion.y, 0.004);
@@ -127,11 +145,13 @@ TEST_F(MeleeUpdate, InContactItStandsStillAndIsNotBackedOff) {
 }
 
 TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // glibc's 1989311423 after srand(11), or the Windows C runtime's 48 after
+  // srand(3): % 5 = 3, a new offset of 3 / 3 - 0.75.
+  const unsigned seed = rowForDraws(11u, 3u);
   meleeAI *e = makeEnemy<meleeAI>(vec2(0, 5), M_PI);
   addCrate(vec2(0, 4.3)); // right under its reach
-  // 1989311423 % 5 = 3: a new offset of 3 / 3 - 0.75.
-  std::vector<int> r = replay(11, 2);
+  std::vector<int> r = replay(seed, 2);
   e->update(30);
   EXPECT_EQ(e->motion.y, -0.002);
   EXPECT_EQ(e->aimOffset, 0.25);
@@ -142,17 +162,19 @@ TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
 }
 
 TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
-  SKIP_UNLESS_GLIBC_DRAWS();
-  // Same wander draw for both (1227918265 % 10 = 5: no turn, heading 1.0);
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // Same wander draw for both (glibc's 1227918265 after srand(17), or the
+  // Windows C runtime's 45 after srand(2): % 10 = 5, no turn, heading 1.0);
   // one stands outside the hero's view window. Near, 600 steps of 0.004
   // carry it 2.4 along (-sin 1, cos 1); far, 100 steps carry it 0.4.
   const struct {
     vec2 start, end;
   } cases[] = {{vec2(10, 0), vec2(7.9804696, 1.2967255)},
                {vec2(30, 0), vec2(29.6634116, 0.2161209)}};
+  const unsigned seed = rowForDraws(17u, 2u);
   for (const auto &c : cases) {
     meleeAI *e = makeEnemy<meleeAI>(c.start, 1.0);
-    replay(17, 1);
+    replay(seed, 1);
     e->update(600);
     EXPECT_NEAR(e->position.x, c.end.x, 1e-7) << c.start.x;
     EXPECT_NEAR(e->position.y, c.end.y, 1e-7) << c.start.x;
@@ -161,11 +183,14 @@ TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
 }
 
 TEST_F(MeleeUpdate, SteppingOffTheSquareTurnsItBack) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // Aim it along +x after its wander turn (glibc's 1562469902 after
+  // srand(23), or the Windows C runtime's 152 after srand(35): % 10 = 2,
+  // a turn of -0.6).
+  const unsigned seed = rowForDraws(23u, 35u);
   putHero(vec2(40, 0));
   meleeAI *e = makeEnemy<meleeAI>(vec2(49.99, 0), 0.0);
-  // Aim it along +x after its wander turn (1562469902 % 10 = 2: -0.6).
-  replay(23, 1);
+  replay(seed, 1);
   const double h0 = -M_PI / 2 + 0.6;
   e->setMotion(vec2(h0, 0));
   e->update(30);
@@ -225,11 +250,13 @@ TEST_F(RangedUpdate, DistanceDecidesApproachHoldOrRetreat) {
 }
 
 TEST_F(RangedUpdate, BeyondSightItWandersWithTheCooldownCleared) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // glibc's 1271565896 after srand(31), or the Windows C runtime's 116 after
+  // srand(24): % 10 = 6, a wander turn of 0.2.
+  const unsigned seed = rowForDraws(31u, 24u);
   rangedAI *e = standAt(8.5, 19);
   e->shotCooldown = 3;
-  // 1271565896 % 10 = 6: a wander turn of 0.2.
-  std::vector<int> r = replay(31, 2);
+  std::vector<int> r = replay(seed, 2);
   e->update(30);
   EXPECT_DOUBLE_EQ(e->motion.x, M_PI + 0.2);
   EXPECT_EQ(e->motion.y, 0.004);
@@ -315,12 +342,14 @@ TEST_F(RangedUpdate, LineOfAttackSeesObstaclesButNotTheHero) {
 }
 
 TEST_F(RangedUpdate, BlockedItBacksOffWhateverItsState) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // glibc's 1358590890 after srand(13), or the Windows C runtime's 45 after
+  // srand(2): % 5 = 0, a new offset of 0 / 3 - 0.75.
+  const unsigned seed = rowForDraws(13u, 2u);
   rangedAI *e = standInRange();
   addCrate(vec2(0.2, 4.7)); // under its reach, and across its line
   ASSERT_TRUE(gWorld->blocked(e));
-  // 1358590890 % 5 = 0: a new offset of 0 / 3 - 0.75.
-  replay(13, 1);
+  replay(seed, 1);
   e->update(30);
   EXPECT_EQ(e->motion.y, -0.002);
   EXPECT_EQ(e->aimOffset, -0.75);

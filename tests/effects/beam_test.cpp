@@ -59,16 +59,20 @@ TEST(Beam, PlacesItselfOnTheCastersReachPointWithoutDrawing) {
 }
 
 TEST(Beam, BlueFlickersByOneStepPerUpdateAndStaysWithinRange) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
   playerstate hero(0);
   bool sawZero = false, sawOne = false;
-  // The first step after srand(1), (2) and (11): 1804289383 % 3 = 1 keeps
-  // 0.2, 1505335290 % 3 = 0 takes 0.1 off, 1989311423 % 3 = 2 adds 0.1.
-  const struct {
+  // The first step: a draw % 3 of 1 keeps 0.2, 0 takes 0.1 off, 2 adds 0.1.
+  // glibc after srand(1), (2) and (11): 1804289383 % 3 = 1, 1505335290 % 3 =
+  // 0, 1989311423 % 3 = 2. The Windows C runtime after srand(6), (2) and (1):
+  // 58 % 3 = 1, 45 % 3 = 0, 41 % 3 = 2.
+  struct firstStep {
     unsigned seed;
     float blue;
-  } firstSteps[] = {{1, 0.2f}, {2, 0.1f}, {11, 0.3f}};
-  for (const auto &step : firstSteps) {
+  };
+  const firstStep glibcSteps[] = {{1, 0.2f}, {2, 0.1f}, {11, 0.3f}};
+  const firstStep windowsSteps[] = {{6, 0.2f}, {2, 0.1f}, {1, 0.3f}};
+  for (const firstStep &step : rowForDraws(glibcSteps, windowsSteps)) {
     beam b(&hero);
     replay(step.seed, 1);
     b.update();
@@ -113,21 +117,32 @@ TEST(Smite, StandsFiveUpdatesAndIsStillActiveAtLifeZero) {
   EXPECT_EQ(s.life, -0.5f) << "a retired smite stays as it was";
 }
 
-// After srand(23) glibc's rand() gives 1562469902, 1039845534, 2025653534,
-// 739593874; after srand(42) 71876166, 708592740, 1483128881, 907283241.
-// Taken in the order theta, height, decay, green, by hand: theta 62 and 6
-// degrees (0.25 from the smite at (2, -1) along sin, cos), heights 14 / 5 - 10
-// and 20 / 5 - 10, decays 5 / 20 and 2 / 20, greens 18 / 128 and 41 / 128.
+// Taken in the order theta, height, decay, green, by hand; theta puts a mote
+// 0.25 from the smite at (2, -1) along (sin, cos).
+// - glibc: after srand(23) 1562469902, 1039845534, 2025653534, 739593874;
+//   after srand(42) 71876166, 708592740, 1483128881, 907283241: theta 62 and
+//   6 degrees, heights 14 / 5 - 10 and 20 / 5 - 10, decays 5 / 20 and 2 / 20,
+//   greens 18 / 128 and 41 / 128.
+// - Windows C runtime: after srand(23) 113, 25556, 6130, 31605; after
+//   srand(42) 175, 400, 17869, 30056: theta 113 and 175 degrees, heights
+//   36 / 5 - 10 and 0 / 5 - 10 (the lowest start), decays
+//   1 / 20 and 10 / 20 (the least and the most), greens 117 / 128 and
+//   104 / 128.
 TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
-  SKIP_UNLESS_GLIBC_DRAWS();
-  const struct {
+  SKIP_UNLESS_KNOWN_DRAWS();
+  struct mote {
     unsigned seed;
     double x, y, z;
     float decay, green;
-  } motes[] = {{23, 2.2207369, -7.2, -0.8826321, 0.25f, 0.140625f},
-               {42, 2.0261321, -6.0, -0.7513695, 0.1f, 0.3203125f}};
+  };
+  const mote glibcMotes[] = {
+      {23, 2.2207369, -7.2, -0.8826321, 0.25f, 0.140625f},
+      {42, 2.0261321, -6.0, -0.7513695, 0.1f, 0.3203125f}};
+  const mote windowsMotes[] = {
+      {23, 2.2301262, -2.8, -1.0976828, 0.05f, 0.9140625f},
+      {42, 2.0217889, -10.0, -1.2490487, 0.5f, 0.8125f}};
   smite_s s(2.0, -1.0, 0);
-  for (const auto &want : motes) {
+  for (const mote &want : rowForDraws(glibcMotes, windowsMotes)) {
     SCOPED_TRACE(want.seed);
     std::vector<int> d = replay(want.seed, 5);
     smite_p m(s);

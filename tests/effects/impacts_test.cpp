@@ -64,16 +64,25 @@ TEST(Blast, ShrinksAndDealsDamageOnlyEveryThirdUpdate) {
 // hence the tolerance of 1e-6.
 
 TEST(Flame, DrawsBurstThenLife) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
   explosion_s from(1.0, 2.0);
-  // srand(8): 757547896, 1695630744, 1945246242 give theta 256, phi 54,
-  // life 2 + 1; worked out by hand, the velocity is
-  // 0.4 (sin 256 cos 54, sin 54, cos 256 cos 54) and the decay 2 / 3.
-  std::vector<int> d = replay(8, 4);
+  // Worked out by hand, the velocity is 0.4 (sin theta cos phi, sin phi,
+  // cos theta cos phi) and the decay 2 / life:
+  // - glibc, srand(8): 757547896, 1695630744, 1945246242 give theta 256,
+  //   phi 54, life 2 + 1.
+  // - Windows C runtime, srand(22): 110, 14808, 21034 give theta 110, phi
+  //   48, life 2 + 1.
+  struct row {
+    unsigned seed;
+    vec3 velocity;
+  };
+  const row want = rowForDraws(row{8, vec3(-0.2281302, 0.3236068, -0.0568792)},
+                               row{22, vec3(0.2515108, 0.2972579, -0.0915425)});
+  std::vector<int> d = replay(want.seed, 4);
   explosion_p f(from);
   EXPECT_TRUE(nextDrawIs(d[3]));
   expectNear(f.position, from.position);
-  expectNear(f.velocity, vec3(-0.2281302, 0.3236068, -0.0568792), 1e-6);
+  expectNear(f.velocity, want.velocity, 1e-6);
   EXPECT_EQ(f.life, 3.0f);
   EXPECT_EQ(f.decay, 2.0f / 3.0f);
   EXPECT_EQ(f.color[1], 1.0f);
@@ -117,16 +126,25 @@ TEST(Flame, TurnsFromYellowToRedThenFades) {
 // ---------------------------------------------------------------------- sand
 
 TEST(Sand, DrawsAFlatBurstThenLife) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
   explosion_s from(1.0, 2.0);
-  // srand(12): 1687063760, 945274514, 247215794 give theta 80, phi 4,
-  // life 2 + 1; by hand, the velocity 0.6 (sin 80 cos 4, sin 4, cos 80 cos 4)
-  // and the decay 2 / 3.
-  std::vector<int> d = replay(12, 4);
+  // By hand, the velocity 0.6 (sin theta cos phi, sin phi, cos theta cos phi)
+  // and the decay 2 / life:
+  // - glibc, srand(12): 1687063760, 945274514, 247215794 give theta 80,
+  //   phi 4, life 2 + 1.
+  // - Windows C runtime, srand(10): 71, 16899, 3272 give theta 71, phi 4,
+  //   life 2 + 1.
+  struct row {
+    unsigned seed;
+    vec3 velocity;
+  };
+  const row want = rowForDraws(row{12, vec3(0.5894453, 0.0418539, 0.1039351)},
+                               row{10, vec3(0.5659292, 0.0418539, 0.1948651)});
+  std::vector<int> d = replay(want.seed, 4);
   sand s(from);
   EXPECT_TRUE(nextDrawIs(d[3]));
   expectNear(s.position, from.position);
-  expectNear(s.velocity, vec3(0.5894453, 0.0418539, 0.1039351), 1e-6);
+  expectNear(s.velocity, want.velocity, 1e-6);
   EXPECT_EQ(s.life, 3.0f);
   EXPECT_EQ(s.decay, 2.0f / 3.0f);
   EXPECT_EQ(s.color[1], 0.75f);
@@ -162,15 +180,24 @@ TEST(Sand, StartingLifeDecidesTheRemovalUpdateAndAlphaWaitsBelowTwo) {
 // --------------------------------------------------------------------- blood
 
 TEST(Blood, DrawsBurstSpeedThenLife) {
-  SKIP_UNLESS_GLIBC_DRAWS();
-  // srand(6): 290852541, 2066988985, 1717401112, 865455665 give theta 261,
-  // phi 25, speed (0 + 1) / 20, life 1 + 1; by hand, the velocity
-  // 0.05 (sin 261 cos 25, sin 25, cos 261 cos 25).
-  std::vector<int> d = replay(6, 5);
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // By hand, the velocity speed (sin theta cos phi, sin phi, cos theta
+  // cos phi):
+  // - glibc, srand(6): 290852541, 2066988985, 1717401112, 865455665 give
+  //   theta 261, phi 25, speed (0 + 1) / 20, life 1 + 1.
+  // - Windows C runtime, srand(6): 58, 6673, 30119, 15745 give theta 58,
+  //   phi 13, speed (7 + 1) / 20, life 1 + 1.
+  struct row {
+    unsigned seed;
+    vec3 velocity;
+  };
+  const row want = rowForDraws(row{6, vec3(-0.0447575, 0.0211309, -0.0070889)},
+                               row{6, vec3(0.3305251, 0.0899804, 0.2065350)});
+  std::vector<int> d = replay(want.seed, 5);
   blood b(vec3(1.0, 0.5, 2.0));
   EXPECT_TRUE(nextDrawIs(d[4]));
   expectNear(b.position, vec3(1.0, 0.5, 2.0));
-  expectNear(b.velocity, vec3(-0.0447575, 0.0211309, -0.0070889), 1e-6);
+  expectNear(b.velocity, want.velocity, 1e-6);
   EXPECT_EQ(b.life, 2.0f);
   EXPECT_EQ(b.decay, 0.2f);
   EXPECT_EQ(b.color[0], 0.95f);
@@ -206,18 +233,25 @@ TEST(Blood, InTheAirItFalls) {
 // ------------------------------------------------------------ healing motes
 
 TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
   playerstate hero(0);
   hero.position = vec2(3.0, 4.0);
-  // srand(14): 2146406683 % 4 = 3, a spin of (3 - 1.5) * 5; 565464452 % 360
-  // = 212 degrees to start from.
-  std::vector<int> d = replay(14, 3);
+  // Both give a spin of (3 - 1.5) * 5:
+  // - glibc, srand(14): 2146406683 % 4 = 3; 565464452 % 360 = 212 degrees
+  //   to start from.
+  // - Windows C runtime, srand(15): 87 % 4 = 3; 5105 % 360 = 65 degrees.
+  struct row {
+    unsigned seed;
+    double angle;
+  };
+  const row want = rowForDraws(row{14, 212.0}, row{15, 65.0});
+  std::vector<int> d = replay(want.seed, 3);
   regen m(&hero);
   EXPECT_TRUE(nextDrawIs(d[2]));
   expectNear(m.position, vec3(3.0, 1.0, -4.0));
   const double spin = 7.5;
   EXPECT_EQ(m.velocity.x, spin);
-  EXPECT_EQ(m.velocity.y, 212.0);
+  EXPECT_EQ(m.velocity.y, want.angle);
   EXPECT_EQ(m.color[0], 1.0f);
   EXPECT_EQ(m.color[3], 0.0f) << "starts transparent";
 
@@ -228,7 +262,7 @@ TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
     EXPECT_EQ(m.position.x, 3.0 + k);
     EXPECT_EQ(m.position.z, -(4.0 - k));
     EXPECT_NEAR(m.position.y, 1.0 - 0.1 * k, 1e-12);
-    EXPECT_NEAR(m.velocity.y, 212.0 + k * spin, 1e-12);
+    EXPECT_NEAR(m.velocity.y, want.angle + k * spin, 1e-12);
     EXPECT_NEAR(m.color[3], (5.0 - m.life) / 5.0, 1e-6);
   }
   EXPECT_EQ(m.life, 0.0f);

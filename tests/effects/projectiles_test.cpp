@@ -13,8 +13,28 @@
 // ------------------------------------------------------------------ fireball
 
 TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
-  SKIP_UNLESS_GLIBC_DRAWS();
-  std::vector<int> d = replay(11, 501);
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // At age 0 every spark draws theta, phi, r (rand() % 1), life, decay; it
+  // starts 2 r along its direction (sin theta cos phi, sin phi, cos theta
+  // cos phi) from the fireball and flies r along it per update. By hand:
+  // - glibc, srand(11): 1989311423, 1130649494, 665249397, 1078488845,
+  //   1618703403 give theta 23, phi 14 - 90 = -76 degrees, r 1 / 300, life
+  //   5 / 10, decay (2 + 3) / 50; direction (0.0945264, -0.9702957,
+  //   0.2226903).
+  // - Windows C runtime, srand(11): 74, 27648, 21136, 4989, 24011 give theta
+  //   74, phi 108 - 90 = 18 degrees, r 1 / 300, life 9 / 10, decay
+  //   (1 + 3) / 50; direction (0.9142142, 0.3090170, 0.2621467).
+  struct row {
+    unsigned seed;
+    vec3 position, velocity;
+    float life, decay;
+  };
+  const row want = rowForDraws(
+      row{11, vec3(1.0006302, 0.0935314, -1.9985154),
+          vec3(0.000315088, -0.003234319, 0.000742301), 0.5f, 0.1f},
+      row{11, vec3(1.0060948, 0.1020601, -1.9982524),
+          vec3(0.003047381, 0.001030057, 0.000873822), 0.9f, 0.08f});
+  std::vector<int> d = replay(want.seed, 501);
   fireball_s fb(1.0, -2.0, 0.3, 0.1, 0);
 
   expectNear(fb.position, vec3(1.0, 0.1, -2.0));
@@ -31,19 +51,12 @@ TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
   EXPECT_EQ(fb.owner, 0);
   EXPECT_TRUE(fb.active);
 
-  // At age 0 every spark draws theta, phi, r (rand() % 1), life, decay.
-  // After srand(11) the first spark draws 1989311423, 1130649494, 665249397,
-  // 1078488845, 1618703403: theta 23, phi 14 - 90 = -76 degrees, r 1 / 300,
-  // life 5 / 10, decay (2 + 3) / 50. Its direction (sin 23 cos -76, sin -76,
-  // cos 23 cos -76) = (0.0945264, -0.9702957, 0.2226903), worked out by hand:
-  // it starts 2 r along it and flies r along it per update.
   fireball_p *first = fb.sparks[0];
   ASSERT_NE(first, nullptr);
-  expectNear(first->position, vec3(1.0006302, 0.0935314, -1.9985154), 1e-7);
-  expectNear(first->velocity, vec3(0.000315088, -0.003234319, 0.000742301),
-             1e-9);
-  EXPECT_EQ(first->life, 0.5f);
-  EXPECT_EQ(first->decay, 0.1f);
+  expectNear(first->position, want.position, 1e-7);
+  expectNear(first->velocity, want.velocity, 1e-9);
+  EXPECT_EQ(first->life, want.life);
+  EXPECT_EQ(first->decay, want.decay);
   // Every spark: 2 r from the fireball, speed r, life in tenths below 2,
   // decay 3 to 9 fiftieths.
   for (fireball_p *p : fb.sparks) {
@@ -178,7 +191,10 @@ TEST(Shot, HeroShotKeepsItsExactVelocityAndDrawsNothing) {
 }
 
 TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // srand(1), glibc: 1804289383 % 9 = 1, an error of (1 - 4) / 10; the
+  // Windows C runtime: 41 % 9 = 5, an error of (5 - 4) / 10.
+  const long firstError = rowForDraws(-3L, 1L);
   const double vx = 0.2, vz = 0.5, base = std::atan2(vz, vx);
   std::set<int> tenths;
   for (unsigned seed = 1; seed <= 200; seed++) {
@@ -189,9 +205,8 @@ TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
     double off = std::atan2(s.velocity.z, s.velocity.x) - base;
     ASSERT_NEAR(off * 10, std::round(off * 10), 1e-9) << "whole tenths";
     tenths.insert(static_cast<int>(std::lround(off * 10)));
-    // srand(1): 1804289383 % 9 = 1, an error of (1 - 4) / 10.
     if (seed == 1) {
-      EXPECT_EQ(std::lround(off * 10), -3);
+      EXPECT_EQ(std::lround(off * 10), firstError);
     }
   }
   EXPECT_EQ(tenths, (std::set<int>{-4, -3, -2, -1, 0, 1, 2, 3, 4}));
@@ -244,27 +259,39 @@ TEST(Shot, HitMidFlightBurstsForTenUpdatesWhereItStopped) {
 // ----------------------------------------------------------------- splinters
 
 TEST(Splinter, DrawsInOrderAndTakesItsPosition) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // The draws give theta, phi, speed / 10, life, yaw, pitch, spins; the
+  // velocity is speed (sin theta cos phi, sin phi, cos theta cos phi). By hand:
+  // - glibc, srand(31): 1271565896, 1690320558, 1852625675, 863919980,
+  //   930084711, 692517494, 357630552, 1330821148 give theta 176, phi 48,
+  //   speed 4 / 10, life 1, yaw 231, pitch 254, spins 12 - 15 and 13.
+  // - Windows C runtime, srand(31): 139, 13240, 17971, 27503, 927, 2453,
+  //   6547, 7076 give theta 139, phi 10, speed 4 / 10, life 1, yaw 207,
+  //   pitch 293, spins 7 - 15 and 11.
+  struct row {
+    unsigned seed;
+    vec3 velocity;
+    float yaw, pitch, yawSpin, pitchSpin;
+  };
+  const row want = rowForDraws(
+      row{31, vec3(0.0186705, 0.2972579, -0.2670003), 231, 254, -3, 13},
+      row{31, vec3(0.2584368, 0.0694593, -0.2972975), 207, 293, -8, 11});
   srand(1);
   explosion_s from(3.0, 7.0);
   for (int which = 0; which < 2; which++) {
-    std::vector<int> d = replay(31 + which, 9);
+    std::vector<int> d = replay(want.seed + which, 9);
     std::unique_ptr<splinter> s(which == 0 ? new splinter(from)
                                            : new splinter(vec3(1, 2, 3)));
     EXPECT_TRUE(nextDrawIs(d[8])) << "eight draws";
     expectNear(s->position, which == 0 ? vec3(3.0, 0.1, 7.0) : vec3(1, 2, 3));
     EXPECT_EQ(s->decay, 0.2f);
     if (which == 0) {
-      // srand(31): 1271565896, 1690320558, 1852625675, 863919980, 930084711,
-      // 692517494, 357630552, 1330821148 give theta 176, phi 48, speed
-      // 4 / 10, life 1, yaw 231, pitch 254, spins 12 - 15 and 13; the
-      // velocity 0.4 (sin 176 cos 48, sin 48, cos 176 cos 48), by hand.
-      expectNear(s->velocity, vec3(0.0186705, 0.2972579, -0.2670003), 1e-6);
+      expectNear(s->velocity, want.velocity, 1e-6);
       EXPECT_EQ(s->life, 1.0f);
-      EXPECT_EQ(s->yaw, 231.0f);
-      EXPECT_EQ(s->pitch, 254.0f);
-      EXPECT_EQ(s->yawSpin, -3.0f);
-      EXPECT_EQ(s->pitchSpin, 13.0f);
+      EXPECT_EQ(s->yaw, want.yaw);
+      EXPECT_EQ(s->pitch, want.pitch);
+      EXPECT_EQ(s->yawSpin, want.yawSpin);
+      EXPECT_EQ(s->pitchSpin, want.pitchSpin);
     }
     EXPECT_EQ(s->color[0], 0.5f);
     EXPECT_EQ(s->color[1], 0.25f);

@@ -30,10 +30,52 @@ protected:
 };
 
 TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
-  SKIP_UNLESS_GLIBC_DRAWS();
+  SKIP_UNLESS_KNOWN_DRAWS();
   // Palms take x, y; then each of the 29 passes takes crate x, y; hut x, y;
-  // rock angle, x, y; bush angle, x, y: 490 draws in all.
-  std::vector<int> draws = replay(1234, 491);
+  // rock angle, x, y; bush angle, x, y: 490 draws in all. Each position is
+  // a draw % 100 - 50, each angle a draw % 90.
+  // - After srand(1234), glibc's rand() gives 479142414, 465566339 first (the
+  //   first palm: 14 - 50, 39 - 50), 1389925024, 33103661 as draws 198 and
+  //   199 (the last palm), then 17522681, 1851094842, 530948210, 138755575,
+  //   1310356111, 1046849227, 1503363031, 1576576739, 1596108928, 62177347
+  //   for the first pass: crate (81, 42) - 50, hut (10, 75) - 50, rock angle
+  //   1310356111 % 90 = 31 at (77, 31) - 50, bush angle 29 at (28, 47) - 50.
+  // - After srand(1234), the Windows C runtime's gives 4068, 213 first (the
+  //   first palm: 68 - 50, 13 - 50), 25382, 20646 as draws 198 and 199 (the
+  //   last palm), then 17149, 21729, 22569, 2149, 23209, 18277, 29003, 4920,
+  //   16071, 30603 for the first pass: crate (49, 29) - 50, hut (69, 49)
+  //   - 50, rock angle 23209 % 90 = 79 at (77, 3) - 50, bush angle
+  //   4920 % 90 = 60 at (71, 3) - 50.
+  // Worked out by hand from those numbers; any other draw order or modulus
+  // moves them.
+  struct placement {
+    int kind, index;
+    double x, y;
+  };
+  struct row {
+    unsigned seed;
+    placement placed[6];
+    int rockAngle, bushAngle;
+  };
+  const row want = rowForDraws(row{1234,
+                                   {{4, 0, -36, -11},
+                                    {4, 99, -26, 11},
+                                    {1, 0, 31, -8},
+                                    {3, 0, -40, 25},
+                                    {5, 0, -23, -19},
+                                    {6, 0, -22, -3}},
+                                   31,
+                                   29},
+                               row{1234,
+                                   {{4, 0, 18, -37},
+                                    {4, 99, 32, -4},
+                                    {1, 0, -1, -21},
+                                    {3, 0, 19, -1},
+                                    {5, 0, 27, -47},
+                                    {6, 0, 21, -47}},
+                                   79,
+                                   60});
+  std::vector<int> draws = replay(want.seed, 491);
   scatterScenery();
   EXPECT_TRUE(nextDrawIs(draws[490]));
 
@@ -71,33 +113,43 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
   EXPECT_EQ(palmIdCounter, 100);
   EXPECT_EQ(crateIdCounter, 29);
 
-  // After srand(1234), glibc's rand() gives 479142414, 465566339 first (the
-  // first palm: 14 - 50, 39 - 50), 1389925024, 33103661 as draws 198 and 199
-  // (the last palm), then 17522681, 1851094842, 530948210, 138755575,
-  // 1310356111, 1046849227, 1503363031, 1576576739, 1596108928, 62177347
-  // for the first pass: crate (81, 42) - 50, hut (10, 75) - 50, rock angle
-  // 1310356111 % 90 = 31 at (77, 31) - 50, bush angle 29 at (28, 47) - 50.
-  // Worked out by hand from those numbers; any other draw order or modulus
-  // moves them.
-  const struct {
-    objectstate *obj;
-    double x, y;
-  } placed[] = {{byKind[4][0], -36, -11}, {byKind[4][99], -26, 11},
-                {byKind[1][0], 31, -8},   {byKind[3][0], -40, 25},
-                {byKind[5][0], -23, -19}, {byKind[6][0], -22, -3}};
-  for (const auto &p : placed) {
-    EXPECT_EQ(p.obj->position.x, p.x) << "id " << p.obj->id;
-    EXPECT_EQ(p.obj->position.y, p.y) << "id " << p.obj->id;
+  for (const placement &p : want.placed) {
+    objectstate *obj = byKind[p.kind][p.index];
+    EXPECT_EQ(obj->position.x, p.x) << "id " << obj->id;
+    EXPECT_EQ(obj->position.y, p.y) << "id " << obj->id;
   }
-  EXPECT_EQ(static_cast<rock2 *>(byKind[5][0])->angle, 31);
-  EXPECT_EQ(static_cast<veg *>(byKind[6][0])->angle, 29);
+  EXPECT_EQ(static_cast<rock2 *>(byKind[5][0])->angle, want.rockAngle);
+  EXPECT_EQ(static_cast<veg *>(byKind[6][0])->angle, want.bushAngle);
   for (objectstate *o : byKind[5])
     EXPECT_LT(static_cast<rock2 *>(o)->angle, 90);
 }
 
 TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
-  SKIP_UNLESS_GLIBC_DRAWS();
-  // Each enemy takes five draws: its aim offset, then heading, speed, x, y.
+  SKIP_UNLESS_KNOWN_DRAWS();
+  // Each enemy takes five draws: its aim offset (a draw % 5, over 4, - 0.5),
+  // then heading, speed, x, y (each a draw % 100 - 50). Worked out by hand:
+  // - After srand(99), glibc's 988039572, 1878189524, 2021321749,
+  //   1433394613, 955675569 make the first enemy (offset 2 / 4 - 0.5,
+  //   heading 24 - 50, speed 49 - 50, at (13 - 50, 69 - 50)); 1796974800,
+  //   458291713, 1457862107, 460728574, 1825022617 the second.
+  // - After srand(99), the Windows C runtime's 361, 23235, 20319, 25409,
+  //   14190 make the first (offset 1 / 4 - 0.5, heading 35 - 50, speed
+  //   19 - 50, at (9 - 50, 90 - 50)); 7327, 21586, 4629, 6697, 11777 the
+  //   second (offset 2 / 4 - 0.5, heading 86 - 50, speed 29 - 50, at
+  //   (97 - 50, 77 - 50)); 25079, 29339, 8007, 8553, 22205, draws 245 to 249,
+  //   the last (offset 4 / 4 - 0.5, heading 39 - 50, speed 7 - 50, at
+  //   (53 - 50, 5 - 50)).
+  struct spawn {
+    int index;
+    double aimOffset, heading, speed, x, y;
+  };
+  const spawn glibcSpawned[] = {{0, 0.0, -26, -1, -37, 19},
+                                {1, -0.5, -37, -43, 24, -33},
+                                {49, 0.5, 26, -38, 25, 9}};
+  const spawn windowsSpawned[] = {{0, -0.25, -15, -31, -41, 40},
+                                  {1, 0.0, 36, -21, 47, 27},
+                                  {49, 0.5, -11, -43, 3, -45}};
+  const auto &spawned = rowForDraws(glibcSpawned, windowsSpawned);
   std::vector<int> draws = replay(99, 251);
   spawnEnemies();
   EXPECT_TRUE(nextDrawIs(draws[250]));
@@ -112,17 +164,7 @@ TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
     EXPECT_EQ(e->health, 10);
     EXPECT_EQ(e->energy, 200);
   }
-  // After srand(99): 988039572, 1878189524, 2021321749, 1433394613,
-  // 955675569 make the first enemy (offset 2 / 4 - 0.5, heading 24 - 50,
-  // speed 49 - 50, at (13 - 50, 69 - 50)); 1796974800, 458291713,
-  // 1457862107, 460728574, 1825022617 the second; worked out by hand.
-  const struct {
-    int index;
-    double aimOffset, heading, speed, x, y;
-  } spawned[] = {{0, 0.0, -26, -1, -37, 19},
-                 {1, -0.5, -37, -43, 24, -33},
-                 {49, 0.5, 26, -38, 25, 9}};
-  for (const auto &s : spawned) {
+  for (const spawn &s : spawned) {
     playerstate *e = enemyList[s.index];
     double aim = s.index % 2 == 0 ? static_cast<rangedAI *>(e)->aimOffset
                                   : static_cast<meleeAI *>(e)->aimOffset;

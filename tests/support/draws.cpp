@@ -21,9 +21,13 @@ seedWhere(int n, const std::function<bool(const std::vector<int> &)> &wanted) {
 
 bool nextDrawIs(int expected) { return rand() == expected; }
 
-bool drawsAreGlibcs() {
+drawSource drawsInUse() {
   srand(1);
-  bool glibc = rand() == 1804289383 && rand() == 846930886;
+  const int first = rand(), second = rand();
   srand(1); // the C library's starting state
-  return glibc;
+  if (first == 1804289383 && second == 846930886)
+    return drawSource::glibc;
+  if (first == 41 && second == 18467)
+    return drawSource::windowsCrt;
+  return drawSource::other;
 }

@@ -19,14 +19,29 @@ unsigned seedWhere(int n,
 // True when the next rand() is `expected`, i.e. nothing drew in between.
 bool nextDrawIs(int expected);
 
-// The hand-worked tables of expected values name the raw draws of glibc's
-// generator, the Linux build's C library: there srand(seed) gives the numbers
-// a table lists. The Windows C runtime has a generator of its own, so a test
-// built on such a table skips there; the tests of ranges, sets of values and
-// draw counts run on both.
-bool drawsAreGlibcs();
-#define SKIP_UNLESS_GLIBC_DRAWS()                                              \
+// The hand-worked tables of expected values name the raw draws of a
+// particular generator, and the C libraries differ: glibc's (the Linux build)
+// and the Windows C runtime's (msvcrt and ucrtbase alike, RAND_MAX 32767).
+// So such a table carries a row for each of the two, and a test runs the row
+// of the generator in use; under any other C library it skips. The tests of
+// ranges, sets of values and draw counts run everywhere.
+enum class drawSource { glibc, windowsCrt, other };
+
+// Told apart by the first two draws after srand(1); rand() is left seeded
+// with 1, the C library's starting state.
+drawSource drawsInUse();
+
+// The row for the generator in use: `glibc` or `windowsCrt`. Call it after
+// SKIP_UNLESS_KNOWN_DRAWS(), which leaves no third choice, and before seeding:
+// it seeds rand() with 1.
+template <class Row>
+const Row &rowForDraws(const Row &glibc, const Row &windowsCrt) {
+  return drawsInUse() == drawSource::glibc ? glibc : windowsCrt;
+}
+
+#define SKIP_UNLESS_KNOWN_DRAWS()                                              \
   do {                                                                         \
-    if (!drawsAreGlibcs())                                                     \
-      GTEST_SKIP() << "its table names the draws of glibc's rand()";           \
+    if (drawsInUse() == drawSource::other)                                     \
+      GTEST_SKIP() << "its table names the draws of glibc's and the Windows "  \
+                      "C runtime's rand() only";                               \
   } while (0)

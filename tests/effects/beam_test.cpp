@@ -125,9 +125,8 @@ TEST(Smite, StandsFiveUpdatesAndIsStillActiveAtLifeZero) {
 //   greens 18 / 128 and 41 / 128.
 // - Windows C runtime: after srand(23) 113, 25556, 6130, 31605; after
 //   srand(42) 175, 400, 17869, 30056: theta 113 and 175 degrees, heights
-//   36 / 5 - 10 and 0 / 5 - 10 (the lowest start), decays
-//   1 / 20 and 10 / 20 (the least and the most), greens 117 / 128 and
-//   104 / 128.
+//   36 / 5 - 10 and 0 / 5 - 10 (the lowest start), decays 1 / 20 and 10 / 20
+//   (the least and the most), greens 117 / 128 and 104 / 128.
 TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
   SKIP_UNLESS_KNOWN_DRAWS();
   struct mote {

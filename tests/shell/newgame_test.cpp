@@ -40,12 +40,12 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
   //   1310356111, 1046849227, 1503363031, 1576576739, 1596108928, 62177347
   //   for the first pass: crate (81, 42) - 50, hut (10, 75) - 50, rock angle
   //   1310356111 % 90 = 31 at (77, 31) - 50, bush angle 29 at (28, 47) - 50.
-  // - After srand(1234), the Windows C runtime's gives 4068, 213 first (the
-  //   first palm: 68 - 50, 13 - 50), 25382, 20646 as draws 198 and 199 (the
-  //   last palm), then 17149, 21729, 22569, 2149, 23209, 18277, 29003, 4920,
-  //   16071, 30603 for the first pass: crate (49, 29) - 50, hut (69, 49)
-  //   - 50, rock angle 23209 % 90 = 79 at (77, 3) - 50, bush angle
-  //   4920 % 90 = 60 at (71, 3) - 50.
+  // - After srand(1234), the Windows C runtime's rand() gives 4068, 213
+  //   first (the first palm: 68 - 50, 13 - 50), 25382, 20646 as draws 198
+  //   and 199 (the last palm), then 17149, 21729, 22569, 2149, 23209, 18277,
+  //   29003, 4920, 16071, 30603 for the first pass: crate (49, 29) - 50,
+  //   hut (69, 49) - 50, rock angle 23209 % 90 = 79 at (77, 3) - 50, bush
+  //   angle 4920 % 90 = 60 at (71, 3) - 50.
   // Worked out by hand from those numbers; any other draw order or modulus
   // moves them.
   struct placement {

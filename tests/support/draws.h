@@ -33,7 +33,8 @@ drawSource drawsInUse();
 
 // The row for the generator in use: `glibc` or `windowsCrt`. Call it after
 // SKIP_UNLESS_KNOWN_DRAWS(), which leaves no third choice, and before seeding:
-// it seeds rand() with 1.
+// it seeds rand() with 1. It returns one of its arguments: a copy outlives
+// temporaries, a reference serves named tables (arrays included).
 template <class Row>
 const Row &rowForDraws(const Row &glibc, const Row &windowsCrt) {
   return drawsInUse() == drawSource::glibc ? glibc : windowsCrt;

@@ -51,12 +51,24 @@ protected:
     if (!fs::exists(data + "/model"))
       GTEST_SKIP() << "no generated data in " << data;
   }
+  // Waits for the menu, start-up's last step; `serve` runs while waiting.
+  // The window shows its title from the moment it is created, a moment
+  // before its class and icon: finding it by title is not enough.
+  template <class F> static bool waitForMenu(GameProcess &game, F serve) {
+    return game.waitFor([&] {
+      serve();
+      return game.err().find("INFO: Loading Shaders... OK") !=
+                 std::string::npos ||
+             !game.running();
+    }) && game.running();
+  }
   const std::string data = ATOLL_DATA_DIR;
   TempDir logs;
 };
 
 TEST_F(WindowIdentity, ClassAndIconReachTheDesktop) {
   GameProcess game(ATOLL_BINARY, data, logs.path());
+  ASSERT_TRUE(waitForMenu(game, [] {})) << game.err();
   std::string id = game.waitForWindow();
   ASSERT_FALSE(id.empty()) << "no window; console:\n" << game.err();
 
@@ -208,14 +220,8 @@ TEST_F(WindowIdentity, AWindowManagerFindsClassAndIconAsItTakesTheWindowOn) {
     GTEST_SKIP() << "a window manager runs on this display";
   GameProcess game(ATOLL_BINARY, data, logs.path());
   // Until the menu is up: the window is then mapped for good.
-  ASSERT_TRUE(game.waitFor([&] {
-    manager.serve();
-    return game.err().find("INFO: Loading Shaders... OK") !=
-               std::string::npos ||
-           !game.running();
-  })) << game.err();
+  ASSERT_TRUE(waitForMenu(game, [&] { manager.serve(); })) << game.err();
   manager.serve();
-  ASSERT_TRUE(game.running()) << game.err();
 
   // The request that left the window mapped found the class and the icon.
   const WindowManagerStandIn::SeenAtMap *last = nullptr;

@@ -1,11 +1,40 @@
 #include "files.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <mutex>
 #include <random>
 #include <sstream>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
+
+namespace {
+// The folders this process made and has not removed yet, each with the id of
+// the process that made it. A death test's child ends inside the test
+// through exit(), past every destructor, so what it made is removed at exit
+// instead; a child forked without exec inherits the list and must leave its
+// parent's folders alone.
+struct LiveDirs {
+  std::mutex lock;
+  std::map<std::string, pid_t> owners;
+};
+LiveDirs &liveDirs() {
+  static LiveDirs dirs;
+  return dirs;
+}
+void removeLeftovers() {
+  LiveDirs &dirs = liveDirs();
+  std::lock_guard<std::mutex> hold(dirs.lock);
+  for (const auto &[path, owner] : dirs.owners) {
+    std::error_code ec;
+    if (owner == getpid())
+      fs::remove_all(path, ec);
+  }
+}
+} // namespace
 
 std::string uniqueTempPath(const std::string &tag) {
   static std::mt19937_64 names(std::random_device{}());
@@ -28,12 +57,25 @@ TempDir::TempDir() {
     if (fs::create_directory(candidate, ec))
       path_ = candidate;
   }
+  LiveDirs &dirs = liveDirs();
+  // Registered after the list exists, so it runs before the list is gone.
+  static const bool removedAtExit = std::atexit(removeLeftovers) == 0;
+  (void)removedAtExit;
+  std::lock_guard<std::mutex> hold(dirs.lock);
+  if (!path_.empty())
+    dirs.owners[path_] = getpid();
 }
 
 TempDir::~TempDir() {
+  if (path_.empty())
+    return;
+  {
+    LiveDirs &dirs = liveDirs();
+    std::lock_guard<std::mutex> hold(dirs.lock);
+    dirs.owners.erase(path_);
+  }
   std::error_code ec;
-  if (!path_.empty())
-    fs::remove_all(path_, ec);
+  fs::remove_all(path_, ec);
 }
 
 std::string TempDir::write(const std::string &rel,

@@ -10,7 +10,8 @@
 std::string uniqueTempPath(const std::string &tag);
 
 // A fresh empty folder in the system's temporary folder, removed with
-// everything in it on destruction.
+// everything in it on destruction, or at exit by a process that ends inside
+// the test (a death test's child).
 class TempDir {
 public:
   TempDir();

@@ -21,9 +21,11 @@ struct LiveDirs {
   std::mutex lock;
   std::map<std::string, pid_t> owners;
 };
+// Never destroyed: TempDirs held in statics may go at exit after any list
+// destroyed with them.
 LiveDirs &liveDirs() {
-  static LiveDirs dirs;
-  return dirs;
+  static LiveDirs *dirs = new LiveDirs;
+  return *dirs;
 }
 void removeLeftovers() {
   LiveDirs &dirs = liveDirs();
@@ -58,7 +60,6 @@ TempDir::TempDir() {
       path_ = candidate;
   }
   LiveDirs &dirs = liveDirs();
-  // Registered after the list exists, so it runs before the list is gone.
   static const bool removedAtExit = std::atexit(removeLeftovers) == 0;
   (void)removedAtExit;
   std::lock_guard<std::mutex> hold(dirs.lock);

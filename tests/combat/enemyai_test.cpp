@@ -14,21 +14,24 @@ namespace {
 double toward(vec2 from, vec2 to) {
   return std::atan2(from.x - to.x, to.y - from.y);
 }
-// The raw draws below are rand()'s after srand(seed), for glibc and for the
-// Windows C runtime; each expected value is worked out by hand from them and
-// the rules of the enemies. Where one draw decides the case, the Windows seed
-// was chosen to give the same case.
+// The raw draws below are rand()'s after srand(seed), for glibc, for the
+// Windows C runtime and for musl; each expected value is worked out by hand
+// from them and the rules of the enemies. Where one draw decides the case, the
+// Windows and musl seeds were chosen to give the same case.
 
 TEST(EnemyConstruction, EachDrawsItsAimOffset) {
   SKIP_UNLESS_KNOWN_DRAWS();
   // glibc, srand(42): 71876166 % 5 = 1 and 708592740 % 5 = 0, offsets
   // 1 / 4 - 0.5 and 0 / 4 - 0.5. Windows C runtime, srand(46): 188 % 5 = 3
-  // and 10626 % 5 = 1, offsets 3 / 4 - 0.5 and 1 / 4 - 0.5.
+  // and 10626 % 5 = 1, offsets 3 / 4 - 0.5 and 1 / 4 - 0.5. musl, srand(42):
+  // 311430560 % 5 = 0 and 131117839 % 5 = 4, offsets 0 / 4 - 0.5 and
+  // 4 / 4 - 0.5.
   struct row {
     unsigned seed;
     double melee, ranged;
   };
-  const row want = rowForDraws(row{42, -0.25, -0.5}, row{46, 0.25, -0.25});
+  const row want = rowForDraws(row{42, -0.25, -0.5}, row{46, 0.25, -0.25},
+                               row{42, -0.5, 0.5});
   std::vector<int> r = replay(want.seed, 3);
   meleeAI melee;
   rangedAI ranged;
@@ -44,12 +47,15 @@ TEST(EnemyConstruction, SpawnDrawsMotionThenPositionAndTakesTheNextId) {
   SKIP_UNLESS_KNOWN_DRAWS();
   // Each draw % 100 - 50, in the order heading, speed, x, y. glibc, srand(9):
   // 444454915, 1502197874, 436864165, 770686807 give 15, 74, 65, 7. Windows C
-  // runtime, srand(9): 68, 6151, 18175, 22398 give 68, 51, 75, 98.
+  // runtime, srand(9): 68, 6151, 18175, 22398 give 68, 51, 75, 98. musl,
+  // srand(9): 1632096437, 1302813854, 208301123, 1393551025 give 37, 54, 23,
+  // 25.
   struct row {
     unsigned seed;
     double heading, speed, x, y;
   };
-  const row want = rowForDraws(row{9, -35, 24, 15, -43}, row{9, 18, 1, 25, 48});
+  const row want = rowForDraws(row{9, -35, 24, 15, -43}, row{9, 18, 1, 25, 48},
+                               row{9, -13, 4, -27, -25});
   enemyIdCounter = 7;
   meleeAI e;
   std::vector<int> r = replay(want.seed, 5);
@@ -74,9 +80,10 @@ using MeleeUpdate = CombatTest;
 
 TEST_F(MeleeUpdate, BeyondSightItWandersAtWalkingSpeed) {
   SKIP_UNLESS_KNOWN_DRAWS();
-  // glibc's 1205554746 after srand(3), or the Windows C runtime's 116 after
-  // srand(24): % 10 = 6, a wander turn of (6 - 5) / 5 = 0.2, heading 0.45.
-  const unsigned seed = rowForDraws(3u, 24u);
+  // glibc's 1205554746 after srand(3), the Windows C runtime's 116 after
+  // srand(24) or musl's 740882966 after srand(2): % 10 = 6, a wander turn of
+  // (6 - 5) / 5 = 0.2, heading 0.45.
+  const unsigned seed = rowForDraws(3u, 24u, 2u);
   meleeAI *e = makeEnemy<meleeAI>(vec2(10, 0), 0.25);
   // 30 steps of 0.004 carry it 0.12 along (-sin 0.45, cos 0.45) from (10, 0):
   // to (9.9478041, 0.1080537); its reach 0.6 further on, at ground
@@ -146,9 +153,10 @@ TEST_F(MeleeUpdate, InContactItStandsStillAndIsNotBackedOff) {
 
 TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
   SKIP_UNLESS_KNOWN_DRAWS();
-  // glibc's 1989311423 after srand(11), or the Windows C runtime's 48 after
-  // srand(3): % 5 = 3, a new offset of 3 / 3 - 0.75.
-  const unsigned seed = rowForDraws(11u, 3u);
+  // glibc's 1989311423 after srand(11), the Windows C runtime's 48 after
+  // srand(3) or musl's 1481765933 after srand(3): % 5 = 3, a new offset of
+  // 3 / 3 - 0.75.
+  const unsigned seed = rowForDraws(11u, 3u, 3u);
   meleeAI *e = makeEnemy<meleeAI>(vec2(0, 5), M_PI);
   addCrate(vec2(0, 4.3)); // right under its reach
   std::vector<int> r = replay(seed, 2);
@@ -163,15 +171,16 @@ TEST_F(MeleeUpdate, BlockedByScenerySetsTheBackOffAndANewOffset) {
 
 TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
   SKIP_UNLESS_KNOWN_DRAWS();
-  // Same wander draw for both (glibc's 1227918265 after srand(17), or the
-  // Windows C runtime's 45 after srand(2): % 10 = 5, no turn, heading 1.0);
+  // Same wander draw for all (glibc's 1227918265 after srand(17), the
+  // Windows C runtime's 45 after srand(2) or musl's 1556931185 after
+  // srand(6): % 10 = 5, no turn, heading 1.0);
   // one stands outside the hero's view window. Near, 600 steps of 0.004
   // carry it 2.4 along (-sin 1, cos 1); far, 100 steps carry it 0.4.
   const struct {
     vec2 start, end;
   } cases[] = {{vec2(10, 0), vec2(7.9804696, 1.2967255)},
                {vec2(30, 0), vec2(29.6634116, 0.2161209)}};
-  const unsigned seed = rowForDraws(17u, 2u);
+  const unsigned seed = rowForDraws(17u, 2u, 6u);
   for (const auto &c : cases) {
     meleeAI *e = makeEnemy<meleeAI>(c.start, 1.0);
     replay(seed, 1);
@@ -185,9 +194,9 @@ TEST_F(MeleeUpdate, FarFromTheHeroItMovesOnEverySixthMillisecond) {
 TEST_F(MeleeUpdate, SteppingOffTheSquareTurnsItBack) {
   SKIP_UNLESS_KNOWN_DRAWS();
   // Aim it along +x after its wander turn (glibc's 1562469902 after
-  // srand(23), or the Windows C runtime's 152 after srand(35): % 10 = 2,
-  // a turn of -0.6).
-  const unsigned seed = rowForDraws(23u, 35u);
+  // srand(23), the Windows C runtime's 152 after srand(35) or musl's
+  // 966378722 after srand(11): % 10 = 2, a turn of -0.6).
+  const unsigned seed = rowForDraws(23u, 35u, 11u);
   putHero(vec2(40, 0));
   meleeAI *e = makeEnemy<meleeAI>(vec2(49.99, 0), 0.0);
   replay(seed, 1);
@@ -251,9 +260,10 @@ TEST_F(RangedUpdate, DistanceDecidesApproachHoldOrRetreat) {
 
 TEST_F(RangedUpdate, BeyondSightItWandersWithTheCooldownCleared) {
   SKIP_UNLESS_KNOWN_DRAWS();
-  // glibc's 1271565896 after srand(31), or the Windows C runtime's 116 after
-  // srand(24): % 10 = 6, a wander turn of 0.2.
-  const unsigned seed = rowForDraws(31u, 24u);
+  // glibc's 1271565896 after srand(31), the Windows C runtime's 116 after
+  // srand(24) or musl's 740882966 after srand(2): % 10 = 6, a wander turn of
+  // 0.2.
+  const unsigned seed = rowForDraws(31u, 24u, 2u);
   rangedAI *e = standAt(8.5, 19);
   e->shotCooldown = 3;
   std::vector<int> r = replay(seed, 2);
@@ -343,9 +353,10 @@ TEST_F(RangedUpdate, LineOfAttackSeesObstaclesButNotTheHero) {
 
 TEST_F(RangedUpdate, BlockedItBacksOffWhateverItsState) {
   SKIP_UNLESS_KNOWN_DRAWS();
-  // glibc's 1358590890 after srand(13), or the Windows C runtime's 45 after
-  // srand(2): % 5 = 0, a new offset of 0 / 3 - 0.75.
-  const unsigned seed = rowForDraws(13u, 2u);
+  // glibc's 1358590890 after srand(13), the Windows C runtime's 45 after
+  // srand(2) or musl's 1556931185 after srand(6): % 5 = 0, a new offset of
+  // 0 / 3 - 0.75.
+  const unsigned seed = rowForDraws(13u, 2u, 6u);
   rangedAI *e = standInRange();
   addCrate(vec2(0.2, 4.7)); // under its reach, and across its line
   ASSERT_TRUE(gWorld->blocked(e));

@@ -65,14 +65,17 @@ TEST(Beam, BlueFlickersByOneStepPerUpdateAndStaysWithinRange) {
   // The first step: a draw % 3 of 1 keeps 0.2, 0 takes 0.1 off, 2 adds 0.1.
   // glibc after srand(1), (2) and (11): 1804289383 % 3 = 1, 1505335290 % 3 =
   // 0, 1989311423 % 3 = 2. The Windows C runtime after srand(6), (2) and (1):
-  // 58 % 3 = 1, 45 % 3 = 0, 41 % 3 = 2.
+  // 58 % 3 = 1, 45 % 3 = 0, 41 % 3 = 2. musl after srand(21), (1) and (2):
+  // 1932757444 % 3 = 1, 0 % 3 = 0, 740882966 % 3 = 2.
   struct firstStep {
     unsigned seed;
     float blue;
   };
   const firstStep glibcSteps[] = {{1, 0.2f}, {2, 0.1f}, {11, 0.3f}};
   const firstStep windowsSteps[] = {{6, 0.2f}, {2, 0.1f}, {1, 0.3f}};
-  for (const firstStep &step : rowForDraws(glibcSteps, windowsSteps)) {
+  const firstStep muslSteps[] = {{21, 0.2f}, {1, 0.1f}, {2, 0.3f}};
+  for (const firstStep &step :
+       rowForDraws(glibcSteps, windowsSteps, muslSteps)) {
     beam b(&hero);
     replay(step.seed, 1);
     b.update();
@@ -127,6 +130,10 @@ TEST(Smite, StandsFiveUpdatesAndIsStillActiveAtLifeZero) {
 //   srand(42) 175, 400, 17869, 30056: theta 113 and 175 degrees, heights
 //   36 / 5 - 10 and 0 / 5 - 10 (the lowest start), decays 1 / 20 and 10 / 20
 //   (the least and the most), greens 117 / 128 and 104 / 128.
+// - musl: after srand(23) 1267039730, 675580172, 1502170756, 841777898;
+//   after srand(42) 311430560, 131117839, 1110653038, 92942940: theta 290
+//   and 320 degrees, heights 12 / 5 - 10 and 39 / 5 - 10 (the highest
+//   start), decays 7 / 20 and 9 / 20, greens 106 / 128 and 92 / 128.
 TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
   SKIP_UNLESS_KNOWN_DRAWS();
   struct mote {
@@ -140,8 +147,10 @@ TEST(SmiteMote, DrawsInOrderAndStartsBelowTheGround) {
   const mote windowsMotes[] = {
       {23, 2.2301262, -2.8, -1.0976828, 0.05f, 0.9140625f},
       {42, 2.0217889, -10.0, -1.2490487, 0.5f, 0.8125f}};
+  const mote muslMotes[] = {{23, 1.7650768, -7.6, -0.9144950, 0.35f, 0.828125f},
+                            {42, 1.8393031, -2.2, -0.8084889, 0.45f, 0.71875f}};
   smite_s s(2.0, -1.0, 0);
-  for (const mote &want : rowForDraws(glibcMotes, windowsMotes)) {
+  for (const mote &want : rowForDraws(glibcMotes, windowsMotes, muslMotes)) {
     SCOPED_TRACE(want.seed);
     std::vector<int> d = replay(want.seed, 5);
     smite_p m(s);

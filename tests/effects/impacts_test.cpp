@@ -72,12 +72,15 @@ TEST(Flame, DrawsBurstThenLife) {
   //   phi 54, life 2 + 1.
   // - Windows C runtime, srand(22): 110, 14808, 21034 give theta 110, phi
   //   48, life 2 + 1.
+  // - musl, srand(3): 1481765933, 344494776, 1801269214 give theta 173, phi
+  //   66, life 2 + 1.
   struct row {
     unsigned seed;
     vec3 velocity;
   };
   const row want = rowForDraws(row{8, vec3(-0.2281302, 0.3236068, -0.0568792)},
-                               row{22, vec3(0.2515108, 0.2972579, -0.0915425)});
+                               row{22, vec3(0.2515108, 0.2972579, -0.0915425)},
+                               row{3, vec3(0.0198275, 0.3654182, -0.1614820)});
   std::vector<int> d = replay(want.seed, 4);
   explosion_p f(from);
   EXPECT_TRUE(nextDrawIs(d[3]));
@@ -134,12 +137,16 @@ TEST(Sand, DrawsAFlatBurstThenLife) {
   //   phi 4, life 2 + 1.
   // - Windows C runtime, srand(10): 71, 16899, 3272 give theta 71, phi 4,
   //   life 2 + 1.
+  // - musl, srand(14): 1041543974, 1385585203, 670397420 give theta 254,
+  //   phi 3, life 2 + 1.
   struct row {
     unsigned seed;
     vec3 velocity;
   };
-  const row want = rowForDraws(row{12, vec3(0.5894453, 0.0418539, 0.1039351)},
-                               row{10, vec3(0.5659292, 0.0418539, 0.1948651)});
+  const row want =
+      rowForDraws(row{12, vec3(0.5894453, 0.0418539, 0.1039351)},
+                  row{10, vec3(0.5659292, 0.0418539, 0.1948651)},
+                  row{14, vec3(-0.5759666, 0.0314016, -0.1651558)});
   std::vector<int> d = replay(want.seed, 4);
   sand s(from);
   EXPECT_TRUE(nextDrawIs(d[3]));
@@ -187,12 +194,15 @@ TEST(Blood, DrawsBurstSpeedThenLife) {
   //   theta 261, phi 25, speed (0 + 1) / 20, life 1 + 1.
   // - Windows C runtime, srand(6): 58, 6673, 30119, 15745 give theta 58,
   //   phi 13, speed (7 + 1) / 20, life 1 + 1.
+  // - musl, srand(9): 1632096437, 1302813854, 208301123, 1393551025 give
+  //   theta 77, phi 44, speed (3 + 1) / 20, life 1 + 1.
   struct row {
     unsigned seed;
     vec3 velocity;
   };
   const row want = rowForDraws(row{6, vec3(-0.0447575, 0.0211309, -0.0070889)},
-                               row{6, vec3(0.3305251, 0.0899804, 0.2065350)});
+                               row{6, vec3(0.3305251, 0.0899804, 0.2065350)},
+                               row{9, vec3(0.1401806, 0.1389317, 0.0323632)});
   std::vector<int> d = replay(want.seed, 5);
   blood b(vec3(1.0, 0.5, 2.0));
   EXPECT_TRUE(nextDrawIs(d[4]));
@@ -240,11 +250,12 @@ TEST(Mote, CirclesItsTargetAndRetiresOnTheEleventhUpdate) {
   // - glibc, srand(14): 2146406683 % 4 = 3; 565464452 % 360 = 212 degrees
   //   to start from.
   // - Windows C runtime, srand(15): 87 % 4 = 3; 5105 % 360 = 65 degrees.
+  // - musl, srand(4): 75165251 % 4 = 3; 1220042505 % 360 = 345 degrees.
   struct row {
     unsigned seed;
     double angle;
   };
-  const row want = rowForDraws(row{14, 212.0}, row{15, 65.0});
+  const row want = rowForDraws(row{14, 212.0}, row{15, 65.0}, row{4, 345.0});
   std::vector<int> d = replay(want.seed, 3);
   regen m(&hero);
   EXPECT_TRUE(nextDrawIs(d[2]));

@@ -24,6 +24,10 @@ TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
   // - Windows C runtime, srand(11): 74, 27648, 21136, 4989, 24011 give theta
   //   74, phi 108 - 90 = 18 degrees, r 1 / 300, life 9 / 10, decay
   //   (1 + 3) / 50; direction (0.9142142, 0.3090170, 0.2621467).
+  // - musl, srand(11): 966378722, 906425664, 393139642, 1314726292,
+  //   1923312088 give theta 122, phi 156 - 90 = -66 degrees, r 1 / 300, life
+  //   12 / 10, decay (5 + 3) / 50; direction (0.3449322, -0.9135455,
+  //   -0.2155376).
   struct row {
     unsigned seed;
     vec3 position, velocity;
@@ -33,7 +37,9 @@ TEST(Fireball, ConstructorSetsFieldsAndSpawnsSparksInDrawOrder) {
       row{11, vec3(1.0006302, 0.0935314, -1.9985154),
           vec3(0.000315088, -0.003234319, 0.000742301), 0.5f, 0.1f},
       row{11, vec3(1.0060948, 0.1020601, -1.9982524),
-          vec3(0.003047381, 0.001030057, 0.000873822), 0.9f, 0.08f});
+          vec3(0.003047381, 0.001030057, 0.000873822), 0.9f, 0.08f},
+      row{11, vec3(1.0022995, 0.0939097, -2.0014369),
+          vec3(0.001149774, -0.003045152, -0.000718459), 1.2f, 0.16f});
   std::vector<int> d = replay(want.seed, 501);
   fireball_s fb(1.0, -2.0, 0.3, 0.1, 0);
 
@@ -193,8 +199,9 @@ TEST(Shot, HeroShotKeepsItsExactVelocityAndDrawsNothing) {
 TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
   SKIP_UNLESS_KNOWN_DRAWS();
   // srand(1), glibc: 1804289383 % 9 = 1, an error of (1 - 4) / 10; the
-  // Windows C runtime: 41 % 9 = 5, an error of (5 - 4) / 10.
-  const long firstError = rowForDraws(-3L, 1L);
+  // Windows C runtime: 41 % 9 = 5, an error of (5 - 4) / 10; musl: 0 % 9 = 0,
+  // an error of (0 - 4) / 10.
+  const long firstError = rowForDraws(-3L, 1L, -4L);
   const double vx = 0.2, vz = 0.5, base = std::atan2(vz, vx);
   std::set<int> tenths;
   for (unsigned seed = 1; seed <= 200; seed++) {
@@ -268,6 +275,10 @@ TEST(Splinter, DrawsInOrderAndTakesItsPosition) {
   // - Windows C runtime, srand(31): 139, 13240, 17971, 27503, 927, 2453,
   //   6547, 7076 give theta 139, phi 10, speed 4 / 10, life 1, yaw 207,
   //   pitch 293, spins 7 - 15 and 11.
+  // - musl, srand(2) (srand(31) gives life 2; 2 is the first seed whose
+  //   fourth draw gives life 1): 740882966, 1616430695, 1708849955,
+  //   1669437588, 406334850, 276737754, 1296416700, 672443628 give theta 86,
+  //   phi 5, speed 4 / 10, life 1, yaw 330, pitch 354, spins 0 - 15 and 3.
   struct row {
     unsigned seed;
     vec3 velocity;
@@ -275,7 +286,8 @@ TEST(Splinter, DrawsInOrderAndTakesItsPosition) {
   };
   const row want = rowForDraws(
       row{31, vec3(0.0186705, 0.2972579, -0.2670003), 231, 254, -3, 13},
-      row{31, vec3(0.2584368, 0.0694593, -0.2972975), 207, 293, -8, 11});
+      row{31, vec3(0.2584368, 0.0694593, -0.2972975), 207, 293, -8, 11},
+      row{2, vec3(0.3975072, 0.0348623, 0.0277964), 330, 354, -15, 3});
   srand(1);
   explosion_s from(3.0, 7.0);
   for (int which = 0; which < 2; which++) {

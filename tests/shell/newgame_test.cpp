@@ -39,13 +39,20 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
   //   199 (the last palm), then 17522681, 1851094842, 530948210, 138755575,
   //   1310356111, 1046849227, 1503363031, 1576576739, 1596108928, 62177347
   //   for the first pass: crate (81, 42) - 50, hut (10, 75) - 50, rock angle
-  //   1310356111 % 90 = 31 at (77, 31) - 50, bush angle 29 at (28, 47) - 50.
+  //   1310356111 % 90 = 31 at (27, 31) - 50, bush angle 29 at (28, 47) - 50.
   // - After srand(1234), the Windows C runtime's rand() gives 4068, 213
   //   first (the first palm: 68 - 50, 13 - 50), 25382, 20646 as draws 198
   //   and 199 (the last palm), then 17149, 21729, 22569, 2149, 23209, 18277,
   //   29003, 4920, 16071, 30603 for the first pass: crate (49, 29) - 50,
   //   hut (69, 49) - 50, rock angle 23209 % 90 = 79 at (77, 3) - 50, bush
   //   angle 4920 % 90 = 60 at (71, 3) - 50.
+  // - After srand(1234), musl's rand() gives 828147478, 106957883 first (the
+  //   first palm: 78 - 50, 83 - 50), 1773317773, 1287421009 as draws 198 and
+  //   199 (the last palm), then 1445047911, 392225027, 365200080, 40963504,
+  //   1352150448, 2092060802, 1736620549, 1807786128, 1954014580, 51649626
+  //   for the first pass: crate (11, 27) - 50, hut (80, 4) - 50, rock angle
+  //   1352150448 % 90 = 78 at (2, 49) - 50, bush angle 1807786128 % 90 = 48
+  //   at (80, 26) - 50.
   // Worked out by hand from those numbers; any other draw order or modulus
   // moves them.
   struct placement {
@@ -74,7 +81,16 @@ TEST_F(ScatterTest, ScatterMakesEachKindWithItsIdsAndDrawOrder) {
                                     {5, 0, 27, -47},
                                     {6, 0, 21, -47}},
                                    79,
-                                   60});
+                                   60},
+                               row{1234,
+                                   {{4, 0, 28, 33},
+                                    {4, 99, 23, -41},
+                                    {1, 0, -39, -23},
+                                    {3, 0, 30, -46},
+                                    {5, 0, -48, -1},
+                                    {6, 0, 30, -24}},
+                                   78,
+                                   48});
   std::vector<int> draws = replay(want.seed, 491);
   scatterScenery();
   EXPECT_TRUE(nextDrawIs(draws[490]));
@@ -139,6 +155,13 @@ TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
   //   (97 - 50, 77 - 50)); 25079, 29339, 8007, 8553, 22205, draws 245 to 249,
   //   the last (offset 4 / 4 - 0.5, heading 39 - 50, speed 7 - 50, at
   //   (53 - 50, 5 - 50)).
+  // - After srand(99), musl's 1739570347, 645214488, 2083583532, 2141405362,
+  //   291937119 make the first (offset 2 / 4 - 0.5, heading 88 - 50, speed
+  //   32 - 50, at (62 - 50, 19 - 50)); 590721333, 1421026684, 276597750,
+  //   628184730, 757161517 the second (offset 3 / 4 - 0.5, heading 84 - 50,
+  //   speed 50 - 50, at (30 - 50, 17 - 50)); 1155877954, 2126274984,
+  //   1757350864, 176782966, 917031534, draws 245 to 249, the last (offset
+  //   4 / 4 - 0.5, heading 84 - 50, speed 64 - 50, at (66 - 50, 34 - 50)).
   struct spawn {
     int index;
     double aimOffset, heading, speed, x, y;
@@ -149,7 +172,10 @@ TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
   const spawn windowsSpawned[] = {{0, -0.25, -15, -31, -41, 40},
                                   {1, 0.0, 36, -21, 47, 27},
                                   {49, 0.5, -11, -43, 3, -45}};
-  const auto &spawned = rowForDraws(glibcSpawned, windowsSpawned);
+  const spawn muslSpawned[] = {{0, 0.0, 38, -18, 12, -31},
+                               {1, 0.25, 34, 0, -20, -33},
+                               {49, 0.5, 34, 14, 16, -16}};
+  const auto &spawned = rowForDraws(glibcSpawned, windowsSpawned, muslSpawned);
   std::vector<int> draws = replay(99, 251);
   spawnEnemies();
   EXPECT_TRUE(nextDrawIs(draws[250]));

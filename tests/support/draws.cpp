@@ -29,5 +29,7 @@ drawSource drawsInUse() {
     return drawSource::glibc;
   if (first == 41 && second == 18467)
     return drawSource::windowsCrt;
+  if (first == 0 && second == 740882966)
+    return drawSource::musl;
   return drawSource::other;
 }

@@ -20,29 +20,39 @@ unsigned seedWhere(int n,
 bool nextDrawIs(int expected);
 
 // The hand-worked tables of expected values name the raw draws of a
-// particular generator, and the C libraries differ: glibc's (the Linux build)
-// and the Windows C runtime's (msvcrt and ucrtbase alike, RAND_MAX 32767).
-// So such a table carries a row for each of the two, and a test runs the row
-// of the generator in use; under any other C library it skips. The tests of
-// ranges, sets of values and draw counts run everywhere.
-enum class drawSource { glibc, windowsCrt, other };
+// particular generator, and the C libraries differ: glibc's (the Linux build),
+// the Windows C runtime's (msvcrt and ucrtbase alike, RAND_MAX 32767) and
+// musl's (the browser build's C library: a 64-bit linear congruential state,
+// rand() gives its top 31 bits). So such a table carries a row for each of the
+// three, and a test runs the row of the generator in use; under any other C
+// library it skips. The tests of ranges, sets of values and draw counts run
+// everywhere.
+enum class drawSource { glibc, windowsCrt, musl, other };
 
 // Told apart by the first two draws after srand(1); rand() is left seeded
 // with 1, the C library's starting state.
 drawSource drawsInUse();
 
-// The row for the generator in use: `glibc` or `windowsCrt`. Call it after
-// SKIP_UNLESS_KNOWN_DRAWS(), which leaves no third choice, and before seeding:
-// it seeds rand() with 1. It returns one of its arguments: a copy outlives
-// temporaries, a reference serves named tables (arrays included).
+// The row for the generator in use: `glibc`, `windowsCrt` or `musl`. Call it
+// after SKIP_UNLESS_KNOWN_DRAWS(), which leaves no fourth choice, and before
+// seeding: it seeds rand() with 1. It returns one of its arguments: a copy
+// outlives temporaries, a reference serves named tables (arrays included).
 template <class Row>
-const Row &rowForDraws(const Row &glibc, const Row &windowsCrt) {
-  return drawsInUse() == drawSource::glibc ? glibc : windowsCrt;
+const Row &rowForDraws(const Row &glibc, const Row &windowsCrt,
+                       const Row &musl) {
+  switch (drawsInUse()) {
+  case drawSource::glibc:
+    return glibc;
+  case drawSource::windowsCrt:
+    return windowsCrt;
+  default:
+    return musl;
+  }
 }
 
 #define SKIP_UNLESS_KNOWN_DRAWS()                                              \
   do {                                                                         \
     if (drawsInUse() == drawSource::other)                                     \
-      GTEST_SKIP() << "its table names the draws of glibc's and the Windows "  \
-                      "C runtime's rand() only";                               \
+      GTEST_SKIP() << "its table names the draws of glibc's, the Windows C "   \
+                      "runtime's and musl's rand() only";                      \
   } while (0)

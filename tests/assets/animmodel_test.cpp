@@ -7,6 +7,7 @@
 
 #include "assets/animmodel.h"
 #include "support/console.h"
+#include "support/death.h"
 #include "support/files.h"
 
 namespace {
@@ -198,6 +199,7 @@ TEST(AnimModel, TheGamesFiguresLoadAndPoseInEveryFrame) {
 }
 
 TEST(AnimModelDeathTest, AMeshThatCannotLoadEndsTheProcess) {
+  SKIP_WITHOUT_DEATH_TESTS();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   TempDir dir;
   std::string v11 = dir.write("v11.md5mesh", "MD5Version 11\n");
@@ -221,6 +223,8 @@ class AnimModelDraw : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped())
+      return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);
@@ -247,7 +251,11 @@ protected:
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindTexture(GL_TEXTURE_2D, 0);
   }
-  void TearDown() override { glDeleteTextures(1, &texture_); }
+  void TearDown() override {
+    if (IsSkipped())
+      return;
+    glDeleteTextures(1, &texture_);
+  }
 
   void expectDrawStateRestored() {
     EXPECT_FALSE(glIsEnabled(GL_TEXTURE_2D));

@@ -364,6 +364,8 @@ TEST_F(MtlTest, AMissingFileKeepsTheEntries) {
 class ObjDrawTest : public GlTest {
 protected:
   void TearDown() override {
+    if (IsSkipped())
+      return;
     objRelease(&mesh);
     mtlRelease(&library);
   }

@@ -237,10 +237,13 @@ std::string tinyBmp() {
 class LoadAttacks : public CombatTest {
 protected:
   void SetUp() override {
+    SKIP_WITHOUT_WINDOW(); // the icons are textures
     ensureGlContext();
     CombatTest::SetUp();
   }
   void TearDown() override {
+    if (IsSkipped())
+      return;
     for (Mix_Chunk **c :
          {&smiteSound, &rapidSound, &crateSound, &fireballSound})
       if (*c) {

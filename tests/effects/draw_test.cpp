@@ -23,6 +23,8 @@ class EffectDraw : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped())
+      return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-1.0, 1.0, -0.75, 0.75, -10.0, 10.0);
@@ -37,6 +39,8 @@ protected:
     }
   }
   void TearDown() override {
+    if (IsSkipped())
+      return;
     glDisable(GL_BLEND);
     glDisable(GL_LIGHTING);
   }

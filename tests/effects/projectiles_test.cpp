@@ -204,7 +204,10 @@ TEST(Shot, EnemyShotDeviatesByWholeTenthsUpToPointFour) {
   const long firstError = rowForDraws(-3L, 1L, -4L);
   const double vx = 0.2, vz = 0.5, base = std::atan2(vz, vx);
   std::set<int> tenths;
-  for (unsigned seed = 1; seed <= 200; seed++) {
+  // musl's first draws after srand(1), (2), (3) ... climb in near-equal steps
+  // (its multiplier over 2^33), so the remainders by 9 come round slowly: its
+  // first 200 seeds never give 3, the first 221 give all nine.
+  for (unsigned seed = 1; seed <= 300; seed++) {
     std::vector<int> d = replay(seed, 2);
     rapidfire s(0.0, 0.0, vx, vz, 1003);
     ASSERT_TRUE(nextDrawIs(d[1])) << "one draw";

@@ -42,7 +42,13 @@ TEST(DataDir, CandidatesAreTheBuildDataThenTheInstalledShare) {
   EXPECT_EQ(found[0], fs::path("/opt/atoll/bin/data").make_preferred());
   EXPECT_EQ(found[1], fs::path("/opt/atoll/share/atoll").make_preferred());
   EXPECT_TRUE(dataDirCandidates("").empty());
-  // The running test binary's own path is found.
+}
+
+TEST(DataDir, TheRunningProgramsOwnPathIsFound) {
+#ifdef __EMSCRIPTEN__
+  GTEST_SKIP() << "a WebAssembly program has no executable file of its own "
+                  "(the browser build's data is mounted at /)";
+#endif
   EXPECT_EQ(executablePath().stem(), "test_shell");
 }
 

@@ -230,7 +230,8 @@ TEST_F(GameTickTest, BeamActsForSixTicksAfterAPress) {
 // rest. The enemy standing in the beam loses one health a step until it dies
 // and is counted; the one behind the hero and the hero itself keep theirs.
 TEST_F(GameTickTest, HeldBeamHurtsTheEnemyAheadThroughTheStepAndNeverTheHero) {
-  ensureGlContext(); // the mouse handlers ask the window for a redisplay
+  if (windowAvailable()) // the mouse handlers ask it for a redisplay
+    ensureGlContext();
   const float savedAim = aimAngle;
   gWorld->beam = new beam(hero);
   // Facing the hero from in front and from behind, each touching its body,

@@ -4,6 +4,7 @@
 
 #include "combat/playerstate.h"
 #include "console.h"
+#include "death.h"
 #include "gl_context.h"
 #include "shell/globals.h"
 #include "shell/input.h"
@@ -11,11 +12,14 @@
 
 namespace {
 
-// The mouse callbacks request redisplays, which needs GLUT and a window.
-class InputTest : public GlTest {
+// The mouse callbacks request redisplays, which needs GLUT and a window on
+// the desktop. Under Node.js there is no window, and Emscripten's GLUT takes a
+// redisplay request without a display callback as nothing to do.
+class InputTest : public ::testing::Test {
 protected:
   void SetUp() override {
-    GlTest::SetUp();
+    if (windowAvailable())
+      ensureGlContext();
     gWorld = new world();
     gWorld->width = 800;
     gWorld->height = 600;
@@ -38,6 +42,7 @@ protected:
 };
 
 TEST_F(InputTest, DownThenEnterOnTheMainMenuQuitsWithStatusZero) {
+  SKIP_WITHOUT_DEATH_TESTS();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   specialKeys(103, 0, 0);
   EXPECT_EQ(menuChoice, 1);
@@ -232,6 +237,7 @@ TEST_F(InputTest, DebugKeys) {
 }
 
 TEST_F(InputTest, QuitEndsWithStatusZero) {
+  SKIP_WITHOUT_DEATH_TESTS();
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   makeHero();
   EXPECT_EXIT(gameKeyboard('Q', 0, 0), ::testing::ExitedWithCode(0), "");

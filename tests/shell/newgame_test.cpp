@@ -208,6 +208,8 @@ TEST_F(ScatterTest, EnemiesAlternateRangedFirst) {
 class NewGameTest : public GlTest {
 protected:
   void TearDown() override {
+    if (IsSkipped())
+      return;
     releaseGame();
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHT0);

@@ -16,6 +16,37 @@
 #define O_BINARY 0
 #endif
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// Under Node.js (the browser build's unit suites) descriptors 1 and 2 write
+// straight to Node's own, and dup and dup2 there reopen a file by its name:
+// the capture points the two at its files underneath the C library instead,
+// and back when it stops. Captures may nest, hence the stack.
+static void pointConsoleAt(const std::string &out, const std::string &err) {
+  EM_ASM(
+      {
+        var fs = require("fs");
+        Module.atollConsole = Module.atollConsole || [];
+        Module.atollConsole.push([ FS.streams[1].nfd, FS.streams[2].nfd ]);
+        FS.streams[1].nfd = fs.openSync(UTF8ToString($0), "wx", 384);
+        FS.streams[2].nfd = fs.openSync(UTF8ToString($1), "wx", 384);
+      },
+      out.c_str(), err.c_str());
+}
+
+static void restoreConsole() {
+  EM_ASM({
+    var fs = require("fs");
+    var saved = Module.atollConsole.pop();
+    for (var i = 1; i <= 2; i++) {
+      fs.closeSync(FS.streams[i].nfd);
+      FS.streams[i].nfd = saved[i - 1];
+    }
+  });
+}
+#endif
+
 static std::string slurp(const std::string &path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
@@ -30,6 +61,9 @@ ConsoleCapture::ConsoleCapture() {
   fflush(stderr);
   outPath_ = uniqueTempPath("out");
   errPath_ = uniqueTempPath("err");
+#ifdef __EMSCRIPTEN__
+  pointConsoleAt(outPath_, errPath_);
+#else
   savedOut_ = dup(1);
   savedErr_ = dup(2);
   int o = open(outPath_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_BINARY, 0600);
@@ -38,6 +72,7 @@ ConsoleCapture::ConsoleCapture() {
   dup2(e, 2);
   close(o);
   close(e);
+#endif
 }
 
 void ConsoleCapture::stop() {
@@ -47,10 +82,14 @@ void ConsoleCapture::stop() {
   std::cerr.flush();
   fflush(stdout);
   fflush(stderr);
+#ifdef __EMSCRIPTEN__
+  restoreConsole();
+#else
   dup2(savedOut_, 1);
   dup2(savedErr_, 2);
   close(savedOut_);
   close(savedErr_);
+#endif
   out_ = slurp(outPath_);
   err_ = slurp(errPath_);
   unlink(outPath_.c_str());

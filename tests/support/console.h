@@ -13,7 +13,8 @@ public:
   const std::string &err();
 
 private:
-  int savedOut_ = -1, savedErr_ = -1;
+  // The descriptors the capture replaced (not used under Node.js).
+  [[maybe_unused]] int savedOut_ = -1, savedErr_ = -1;
   std::string outPath_, errPath_;
   std::string out_, err_;
   bool stopped_ = false;

@@ -6,6 +6,14 @@
 
 static int glWindow = 0;
 
+bool windowAvailable() {
+#ifdef __EMSCRIPTEN__
+  return false; // the unit suites of the browser build run under Node.js
+#else
+  return true;
+#endif
+}
+
 static void noDisplay() {}
 
 void ensureGlContext() {

@@ -17,7 +17,22 @@ rgba readPixel(int x, int y);
 // True when each channel of `got` lies within `tol` of the expected colour.
 bool colourNear(const rgba &got, float r, float g, float b, float tol = 0.05f);
 
+// Under Node.js, where the browser build's unit suites run, there is no
+// window and so no GL: the tests that draw skip there and the rest run. A
+// fixture deriving from GlTest returns from its own SetUp and TearDown when
+// IsSkipped().
+bool windowAvailable();
+#define SKIP_WITHOUT_WINDOW()                                                  \
+  do {                                                                         \
+    if (!windowAvailable())                                                    \
+      GTEST_SKIP() << "it draws, and Node.js has no window; the browser "      \
+                      "end-to-end test covers drawing";                        \
+  } while (0)
+
 class GlTest : public ::testing::Test {
 protected:
-  void SetUp() override { ensureGlContext(); }
+  void SetUp() override {
+    SKIP_WITHOUT_WINDOW();
+    ensureGlContext();
+  }
 };

@@ -12,6 +12,10 @@ size_t heapInUse() {
       used += entry._size;
   return used;
 }
+#elif defined(__EMSCRIPTEN__)
+// Emscripten's dlmalloc (the browser build) has the older call only; its
+// heap stays far below the 2 GiB where the int fields would overflow.
+size_t heapInUse() { return mallinfo().uordblks; }
 #else
 size_t heapInUse() { return mallinfo2().uordblks; }
 #endif

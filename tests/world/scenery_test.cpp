@@ -54,6 +54,8 @@ class SceneryDraw : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
+    if (IsSkipped())
+      return;
     glViewport(0, 0, 800, 600);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
@@ -70,6 +72,8 @@ protected:
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   void TearDown() override {
+    if (IsSkipped())
+      return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glMatrixMode(GL_MODELVIEW);

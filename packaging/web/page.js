@@ -210,15 +210,15 @@
     }
   });
   canvas.addEventListener('mousedown', function () {
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
   canvas.addEventListener('click', function () {
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
   canvas.addEventListener('contextmenu', function (e) {
     e.preventDefault();
   });
-  canvas.focus();
+  canvas.focus({ preventScroll: true });
 
   // The runtime ends a program by throwing: exit() throws ExitStatus, the
   // main loop's start throws 'unwind'. Out of a GLUT key or frame callback
@@ -285,7 +285,7 @@
     onRuntimeInitialized: function () {
       if (isOver()) return;
       setState('running');
-      canvas.focus();
+      canvas.focus({ preventScroll: true });
     },
     onExit: ended,
     // Every exit() passes here, also the ones that do not reach onExit:

@@ -197,6 +197,17 @@
     window.addEventListener(type, wakeSound, true);
   });
 
+  // Once the program has stopped, its GLUT handlers may still be registered
+  // on the window (an exit() while a timer is pending leaves the runtime up):
+  // keys and the mouse stop here, before them, and never reach a program
+  // that has ended. Registered before atoll.js loads, so these run first.
+  ['keydown', 'keyup', 'keypress', 'mousedown', 'mouseup', 'mousemove',
+    'wheel', 'mousewheel', 'DOMMouseScroll'].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      if (isOver()) e.stopImmediatePropagation();
+    }, true);
+  });
+
   // Keys: the game's GLUT listens on the window; the canvas takes the focus
   // so that the page has it, and keys that would scroll the page do not.
   var scrollKeys = {

@@ -10,7 +10,6 @@
   var body = document.body;
   var canvas = document.getElementById('canvas');
   var consoleBox = document.getElementById('console');
-  var progress = document.getElementById('progress');
   var progressText = document.getElementById('progress-text');
   var progressBar = document.getElementById('progress-bar');
   var statusBox = document.getElementById('status');
@@ -75,11 +74,12 @@
 
   // Writes the message line; with repeat, the console's last lines under it.
   function showMessage(text, repeat, again) {
+    repeat = repeat && consoleBox.children.length > 0;
     statusBox.textContent = '';
     var p = document.createElement('p');
-    p.textContent = text;
+    p.textContent = text + (repeat ? ' The console\'s last lines:' : '');
     statusBox.appendChild(p);
-    if (repeat && consoleBox.children.length > 0) {
+    if (repeat) {
       statusBox.appendChild(lastLines());
     }
     if (again) {
@@ -98,16 +98,14 @@
     if (status === 0) {
       showMessage('The game has ended with exit status 0.', false, true);
     } else {
-      showMessage('The game has ended with exit status ' + status +
-        '. The console\'s last lines:', true, true);
+      showMessage('The game has ended with exit status ' + status + '.', true, true);
     }
   }
 
   function crashed(what) {
     if (isOver()) return;
     setState('crashed');
-    showMessage('The game has crashed' + (what ? ': ' + what : '') +
-      '. The console\'s last lines:', true, true);
+    showMessage('The game has crashed' + (what ? ': ' + what : '') + '.', true, true);
   }
 
   // Progress, from what the file packager and the runtime report through
@@ -312,7 +310,7 @@
       throw toThrow;
     },
     onAbort: function (what) {
-      crashed(what === undefined ? '' : String(what));
+      crashed(what === undefined || what === '' ? 'abort()' : String(what));
     }
   };
 

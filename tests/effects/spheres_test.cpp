@@ -20,8 +20,6 @@ class SphereCache : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
-    if (IsSkipped())
-      return;
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
     glOrtho(-1.0, 1.0, -0.75, 0.75, -10.0, 10.0);
@@ -32,8 +30,6 @@ protected:
     glDisable(GL_BLEND);
   }
   void TearDown() override {
-    if (IsSkipped())
-      return;
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_LIGHTING);
     glDisable(GL_LIGHT0);

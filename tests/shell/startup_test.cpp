@@ -14,13 +14,9 @@ class ReshapeTest : public GlTest {
 protected:
   void SetUp() override {
     GlTest::SetUp();
-    if (IsSkipped())
-      return;
     gWorld = new world();
   }
   void TearDown() override {
-    if (IsSkipped())
-      return;
     delete gWorld;
     gWorld = nullptr;
     glViewport(0, 0, 800, 600);

@@ -4,15 +4,21 @@
 #include <cmath>
 #include <cstdlib>
 
-static int glWindow = 0;
-
-bool windowAvailable() {
 #ifdef __EMSCRIPTEN__
-  return false; // the unit suites of the browser build run under Node.js
-#else
-  return true;
-#endif
+// The browser build's unit suites run under Node.js: no window, no context.
+// The tests that draw skip before they get here.
+bool windowAvailable() { return false; }
+
+void ensureGlContext() { ADD_FAILURE() << "no window under Node.js"; }
+
+rgba readPixel(int, int) {
+  ADD_FAILURE() << "no window under Node.js";
+  return rgba{0, 0, 0, 0};
 }
+#else
+bool windowAvailable() { return true; }
+
+static int glWindow = 0;
 
 static void noDisplay() {}
 
@@ -43,6 +49,8 @@ rgba readPixel(int x, int y) {
   glReadPixels(x, y, 1, 1, GL_RGBA, GL_FLOAT, p);
   return rgba{p[0], p[1], p[2], p[3]};
 }
+
+#endif
 
 bool colourNear(const rgba &got, float r, float g, float b, float tol) {
   return std::fabs(got.r - r) <= tol && std::fabs(got.g - g) <= tol &&

@@ -10,6 +10,9 @@
 
 namespace {
 
+// One triangle's vertices, to which each test adds its faces.
+const char *const triangle = "v 0 0 0\nv 1 0 0\nv 0 1 0\n";
+
 // Drawing, with a real GL context.
 class ObjDrawTest : public GlTest {
 protected:

@@ -34,10 +34,11 @@ endif()
 set(ATOLL_WEB_FONT_DIR ${PROJECT_BINARY_DIR}/web-fonts)
 set(ATOLL_WEB_FONT_FILE ${ATOLL_WEB_FONT_DIR}/bitmap_fonts.inc)
 file(MAKE_DIRECTORY ${ATOLL_WEB_FONT_DIR})
+# This file is a dependency too: it holds the list of fonts.
 add_custom_command(
   OUTPUT ${ATOLL_WEB_FONT_FILE}
   COMMAND ${ATOLL_WEBFONTS_COMMAND} ${ATOLL_WEB_FONT_FILE} ${ATOLL_WEB_FONTS}
-  DEPENDS ${ATOLL_WEBFONTS_COMMAND}
+  DEPENDS ${ATOLL_WEBFONTS_COMMAND} ${CMAKE_CURRENT_LIST_FILE}
   COMMENT "Writing GLUT's bitmap fonts for the browser into ${ATOLL_WEB_FONT_FILE}"
   VERBATIM)
 add_custom_target(atoll_web_fonts DEPENDS ${ATOLL_WEB_FONT_FILE})

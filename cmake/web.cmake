@@ -4,6 +4,9 @@
 set(ATOLL_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 file(GLOB ATOLL_WEB_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
+# The fonts come with their generated tables (cmake/webfonts.cmake).
+list(REMOVE_ITEM ATOLL_WEB_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/web/fonts_web.cpp)
 
 # Emscripten's GL, GLUT, GLEW and SDL 1.2 are JavaScript libraries, linked by
 # name.

@@ -15,6 +15,17 @@ args=()
 while IFS= read -r -d '' f; do
   args+=(--preload "$data/$f@/$f")
 done < <(cd "$data" && find . -type f ! -name '*.stamp' -printf '%P\0' | LC_ALL=C sort -z)
+# The packager stamps each package with a random id (a cache key for
+# browsers that keep packages); one taken from the files' bytes instead
+# keeps the loader the same bytes for the same data.
+id=$(cd "$data" && find . -type f ! -name '*.stamp' -print0 | LC_ALL=C sort -z |
+  xargs -0 sha256sum | sha256sum | cut -c1-32)
 cd "$out"
-python3 "$packager" atoll.data "${args[@]}" --use-preload-plugins \
-  --js-output=atoll.data.js >/dev/null
+python3 - "$packager" "$id" atoll.data "${args[@]}" --use-preload-plugins \
+  --js-output=atoll.data.js >/dev/null <<'PY'
+import runpy, sys, uuid
+packager, ident = sys.argv[1], sys.argv[2]
+uuid.uuid4 = lambda: uuid.UUID(hex=ident)
+sys.argv = [packager] + sys.argv[3:]
+runpy.run_path(packager, run_name='__main__')
+PY

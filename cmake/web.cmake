@@ -4,6 +4,9 @@
 set(ATOLL_WEB_DIR ${PROJECT_BINARY_DIR}/web)
 file(GLOB ATOLL_WEB_SOURCES CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/src/platform/web/*.cpp)
+# The fonts come with their generated tables (cmake/webfonts.cmake).
+list(REMOVE_ITEM ATOLL_WEB_SOURCES
+  ${PROJECT_SOURCE_DIR}/src/platform/web/fonts_web.cpp)
 
 # Emscripten's GL, GLUT, GLEW and SDL 1.2 are JavaScript libraries, linked by
 # name.
@@ -28,10 +31,13 @@ endfunction()
 function(atoll_web_game target)
   set_target_properties(${target} PROPERTIES SUFFIX ".js"
     RUNTIME_OUTPUT_DIRECTORY ${ATOLL_WEB_DIR})
+  set(web ${PROJECT_SOURCE_DIR}/src/platform/web)
   target_link_options(${target} PRIVATE
-    --pre-js ${PROJECT_SOURCE_DIR}/src/platform/web/pre.js)
+    --pre-js ${web}/pre.js --post-js ${web}/post.js
+    # exit() ends the program for good (process_web.cpp).
+    -Wl,--wrap=exit)
   set_target_properties(${target} PROPERTIES LINK_DEPENDS
-    ${PROJECT_SOURCE_DIR}/src/platform/web/pre.js)
+    "${web}/pre.js;${web}/post.js")
 endfunction()
 
 # The site: the game, its data package, the page and its icon.
@@ -54,9 +60,9 @@ function(atoll_web_site target)
     list(APPEND copied ${ATOLL_WEB_DIR}/${name})
   endforeach()
   add_custom_command(OUTPUT ${ATOLL_WEB_DIR}/atoll.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${ATOLL_PROGRAM_ICONS}/atoll-32.png
+    COMMAND ${CMAKE_COMMAND} -E copy ${ATOLL_PROGRAM_ICONS}/atoll-64.png
       ${ATOLL_WEB_DIR}/atoll.png
-    DEPENDS ${ATOLL_PROGRAM_ICONS}/atoll-32.png VERBATIM)
+    DEPENDS ${ATOLL_PROGRAM_ICONS}/atoll-64.png VERBATIM)
   add_custom_target(atoll_web_site ALL DEPENDS
     ${ATOLL_WEB_DIR}/atoll.data ${ATOLL_WEB_DIR}/atoll.data.js
     ${ATOLL_WEB_DIR}/atoll.png ${copied})

@@ -314,10 +314,19 @@
     }
   };
 
-  var script = document.createElement('script');
-  script.src = 'atoll.js';
-  script.onerror = function () {
-    crashed('atoll.js could not be loaded');
-  };
-  body.appendChild(script);
+  // The data package's loader first (it starts the download and registers
+  // the data with Module), then the game.
+  function load(names) {
+    if (names.length === 0) return;
+    var script = document.createElement('script');
+    script.src = names[0];
+    script.onload = function () {
+      load(names.slice(1));
+    };
+    script.onerror = function () {
+      crashed(names[0] + ' could not be loaded');
+    };
+    body.appendChild(script);
+  }
+  load(['atoll.data.js', 'atoll.js']);
 })();

@@ -1,8 +1,10 @@
 // The GL state the game sets and reads back: enables, matrices, lighting,
-// materials, textures, the viewport and the attribute stacks. Each setter
-// draws the waiting batch only when it really changes what a draw does, so
-// that the game's many redundant calls (lighting off when it is off) do not
-// break batches.
+// materials, textures, the viewport and the attribute stacks. What a batch
+// is drawn with is compared whole when geometry joins it (drawState), so
+// setters of that state only record it: the game's many state calls between
+// primitives break a batch only where the state really differs. Calls that
+// act on WebGL at once (clears, blending, the viewport, uploads) draw the
+// waiting batch first.
 #define GL_GLEXT_PROTOTYPES
 #include "platform/web/webgl.h"
 
@@ -60,17 +62,7 @@ std::vector<mat4> &currentStack() {
   return s.modelview;
 }
 
-// The modelview matrix only matters to a waiting batch of a program of the
-// game's own (eye-space batches carry it in their vertices); the projection
-// matters to every batch.
-void changeMatrix(const mat4 &m) {
-  mat4 &top = currentStack().back();
-  if (top == m)
-    return;
-  if (S().matrixMode == GL_PROJECTION || S().program != 0)
-    flush();
-  top = m;
-}
+void changeMatrix(const mat4 &m) { currentStack().back() = m; }
 
 bool *enableFlag(GLenum cap) {
   enableState &e = S().enables;
@@ -105,9 +97,9 @@ void setEnabled(GLenum cap, bool on) {
   bool *flag = enableFlag(cap);
   if (flag == nullptr || *flag == on)
     return;
-  flush();
   *flag = on;
   if (webglCapability(cap)) {
+    flush();
     if (on)
       emscripten_glEnable(cap);
     else
@@ -115,12 +107,7 @@ void setEnabled(GLenum cap, bool on) {
   }
 }
 
-// A change of lighting values only matters to a waiting batch that is lit.
 void changeLighting(float *to, const float *from, int n) {
-  if (std::memcmp(to, from, n * sizeof(float)) == 0)
-    return;
-  if (S().enables.lighting)
-    flush();
   std::memcpy(to, from, n * sizeof(float));
 }
 
@@ -280,10 +267,7 @@ GLboolean glIsEnabled(GLenum cap) {
 void glShadeModel(GLenum mode) {
   if (recorded(playShadeModel, {static_cast<float>(mode)}))
     return;
-  bool flat = mode == GL_FLAT;
-  if (flat != S().flat)
-    flush();
-  S().flat = flat;
+  S().flat = mode == GL_FLAT;
 }
 
 void glMatrixMode(GLenum mode) { S().matrixMode = mode; }
@@ -618,8 +602,6 @@ void glBindTexture(GLenum target, GLuint name) {
     return;
   if (name == S().boundTexture)
     return;
-  if (S().enables.texture2d)
-    flush();
   S().boundTexture = name;
   emscripten_glBindTexture(target, name);
 }
@@ -675,9 +657,6 @@ void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w,
 }
 
 void glUseProgram(GLuint program) {
-  if (program == S().program)
-    return;
-  flush();
   S().program = program;
 }
 

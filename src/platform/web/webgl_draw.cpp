@@ -122,17 +122,26 @@ drawStore &D() {
   return s;
 }
 
+// Says on the console when the layer's own shader or program failed
+// (`status` of `object` is false), with WebGL's log.
+template <typename GetStatus, typename GetLog>
+void reportFailure(GLuint object, GLenum status, GetStatus getStatus,
+                   GetLog getLog, const char *what) {
+  GLint ok = GL_FALSE;
+  getStatus(object, status, &ok);
+  if (ok)
+    return;
+  char log[1024] = "";
+  getLog(object, sizeof log, nullptr, log);
+  std::fprintf(stderr, "ERROR: the drawing %s: %s\n", what, log);
+}
+
 GLuint compileShader(GLenum kind, const char *source) {
   GLuint shader = emscripten_glCreateShader(kind);
   glShaderSource(shader, 1, &source, nullptr);
   glCompileShader(shader);
-  GLint ok = GL_FALSE;
-  glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-  if (!ok) {
-    char log[1024] = "";
-    glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "ERROR: the drawing shader did not compile: %s\n", log);
-  }
+  reportFailure(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+                "shader did not compile");
   return shader;
 }
 
@@ -167,13 +176,8 @@ GLuint fixedProgram() {
   glAttachShader(program, compileShader(GL_FRAGMENT_SHADER, kFixedFragment));
   bindAttributes(program);
   emscripten_glLinkProgram(program);
-  GLint linked = GL_FALSE;
-  glGetProgramiv(program, GL_LINK_STATUS, &linked);
-  if (!linked) {
-    char log[1024] = "";
-    glGetProgramInfoLog(program, sizeof log, nullptr, log);
-    std::fprintf(stderr, "ERROR: the drawing program did not link: %s\n", log);
-  }
+  reportFailure(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                "program did not link");
   s.fixed = program;
   glGenBuffers(1, &s.stream);
   for (GLuint i = 0; i < 5; ++i)

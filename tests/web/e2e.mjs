@@ -38,10 +38,24 @@ const PACKAGER = '/usr/share/emscripten/tools/file_packager.py';
 
 // Lines that name the GL driver or renderer differ between the two games by
 // nature (llvmpipe against WebGL on SwiftShader, and the notes Emscripten's
-// GL emulation prints about itself); every other line must match.
+// GL emulation prints about itself), and so do the shader compiler's logs
+// (Mesa's words against ANGLE's): each log is kept as one "<log>" line, the
+// driver lines are left out, and every other line must match.
 const DRIVER_LINE = /\b(emscripten GL|GL_RENDERER|GL_VENDOR|GL_VERSION|renderer|vendor|driver|WebGL|SwiftShader|llvmpipe|Mesa|ANGLE)\b/i;
-const withoutDriverLines = (text) =>
-  text.split('\n').filter((l) => !DRIVER_LINE.test(l)).join('\n');
+function withoutDriverLines(text) {
+  const kept = [];
+  const lines = text.split('\n');
+  for (let i = 0; i < lines.length; ++i) {
+    if (DRIVER_LINE.test(lines[i])) continue;
+    kept.push(lines[i]);
+    if (/^(Shader|Program) InfoLog:$/.test(lines[i])) {
+      while (i + 1 < lines.length && lines[i + 1] !== '') ++i;
+      while (i + 2 < lines.length && lines[i + 1] === '') ++i;
+      kept.push('<log>');
+    }
+  }
+  return kept.join('\n');
+}
 
 // The number of lines of `text` that begin with `prefix`.
 const countLines = (text, prefix) => text.split('\n').filter((l) => l.startsWith(prefix)).length;
@@ -337,9 +351,15 @@ function jsonObjectAt(text, start) {
   throw new Error('unterminated JSON object');
 }
 
+// The folders a package loader creates, as it names them.
+const createdFolders = (js) =>
+  [...js.matchAll(/FS_createPath['"]\]\(\s*"([^"]*)",\s*"([^"]*)"/g)].map((m) => `${m[1]}/${m[2]}`).sort();
+
 // The site again, its atoll.data packaged by Emscripten's file packager from
-// `data`; where the package's list of files (names and offsets) lies in the
-// loader, it is replaced by the new package's list.
+// `data`. A loader of the package alone is replaced by the new one; where the
+// package's list of files (names and offsets) lies inside the program's own
+// loader, only that list is replaced, which holds while the folders are the
+// same.
 function repackage(from, to, data, work) {
   cpSync(from, to, { recursive: true });
   const js = path.join(work, 'package.js');
@@ -359,9 +379,14 @@ function repackage(from, to, data, work) {
       const text = readFileSync(file, 'utf8');
       const at = text.lastIndexOf(marker);
       if (at < 0 || !text.slice(at, at + 40).includes('"files"')) continue;
+      ++replaced;
+      if (!text.includes('callMain')) {
+        writeFileSync(file, fresh);
+        continue;
+      }
+      assert.deepEqual(createdFolders(text), createdFolders(fresh), `the folders ${f} creates differ from the broken data's`);
       const old = jsonObjectAt(text, at + marker.length - 1);
       writeFileSync(file, text.slice(0, at + marker.length - 1) + metadata + text.slice(at + marker.length - 1 + old.length));
-      ++replaced;
     }
   }
   assert.equal(replaced, 1, `expected one list of packaged files in ${from}`);

@@ -105,19 +105,18 @@ export function decodePng(buf) {
   return { width, height, rgba };
 }
 
-// The share of pixels (0..1) whose colour differs by more than `fuzz` (a
-// share of the full range) between two pictures, the distance being the
-// root mean square of the red, green and blue differences, as ImageMagick's
-// `compare -fuzz` counts them. Pictures of different sizes differ wholly.
+// The share of pixels (0..1) in which a red, green or blue value differs by
+// more than `fuzz` (a share of the full range) between two pictures, as
+// ImageMagick 6's `compare -fuzz F -metric AE` counts them. Pictures of
+// different sizes differ wholly.
 export function differingShare(a, b, fuzz) {
   if (a.width !== b.width || a.height !== b.height) return 1;
-  const limit = (fuzz * 255) ** 2 * 3;
+  const limit = fuzz * 255;
   let differing = 0;
   for (let o = 0; o < a.rgba.length; o += 4) {
-    const dr = a.rgba[o] - b.rgba[o];
-    const dg = a.rgba[o + 1] - b.rgba[o + 1];
-    const db = a.rgba[o + 2] - b.rgba[o + 2];
-    if (dr * dr + dg * dg + db * db > limit) ++differing;
+    if (Math.abs(a.rgba[o] - b.rgba[o]) > limit || Math.abs(a.rgba[o + 1] - b.rgba[o + 1]) > limit ||
+        Math.abs(a.rgba[o + 2] - b.rgba[o + 2]) > limit)
+      ++differing;
   }
   return differing / (a.width * a.height);
 }

@@ -356,12 +356,20 @@ const createdFolders = (js) =>
   [...js.matchAll(/FS_createPath['"]\]\(\s*"([^"]*)",\s*"([^"]*)"/g)].map((m) => `${m[1]}/${m[2]}`).sort();
 
 // The site again, its atoll.data packaged by Emscripten's file packager from
-// `data`. A loader of the package alone is replaced by the new one; where the
+// `data`: by the build's own script (cmake/web-pack-data.sh) where there is
+// one, or else by the packager itself. A loader of the package alone is replaced by the new one; where the
 // package's list of files (names and offsets) lies inside the program's own
 // loader, only that list is replaced, which holds while the folders are the
 // same.
 function repackage(from, to, data, work) {
   cpSync(from, to, { recursive: true });
+  // The build's own way, where it has one and the site is its kind: the
+  // package's loader (atoll.data.js) beside atoll.data.
+  const packData = path.join(repo, 'cmake/web-pack-data.sh');
+  if (existsSync(packData) && existsSync(path.join(to, 'atoll.data.js'))) {
+    execFileSync(packData, [data, to], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return;
+  }
   const js = path.join(work, 'package.js');
   execFileSync('python3', [PACKAGER, path.join(to, 'atoll.data'), '--preload', `${data}@/`, '--use-preload-plugins', `--js-output=${js}`], {
     stdio: ['ignore', 'ignore', 'pipe'],

@@ -135,7 +135,9 @@ async function chooseFiveAbilities(g) {
 // shows it.
 async function endStatus(g) {
   assert.ok(await waitFor(() => g.ended(), 60), `the program never ended: ${JSON.stringify(await g.state())}`);
-  return (await g.state()).exitStatus;
+  const state = await g.state();
+  assert.equal(state.state, 'ended', `the page's state: ${JSON.stringify(state)}`);
+  return state.exitStatus;
 }
 
 // Takes pictures of the canvas until the menu matches the reference (the
@@ -173,9 +175,9 @@ describe('the browser build', () => {
       assert.ok(!(await g.stream('err')).includes('ERROR'), await g.stream('err'));
     } finally {
       await saveConsole(g, artifactDir('MenuDownEnterQuits'));
+      await g.close();
     }
     expectCleanPage(g);
-    await g.close();
   });
 
   test('a game with five abilities, played as the Linux end-to-end test plays it', async () => {
@@ -240,6 +242,7 @@ describe('the browser build', () => {
       assert.equal(await endStatus(g), '0', await g.stream('err'));
     } finally {
       await saveConsole(g, dir);
+      await g.close();
     }
 
     // The same inputs gave the same console as on Linux.
@@ -249,7 +252,6 @@ describe('the browser build', () => {
       assert.equal(withoutDriverLines(webText), withoutDriverLines(linuxText), `${f} differs from the Linux game's`);
     }
     expectCleanPage(g);
-    await g.close();
   });
 
   test('the pointer maps to window coordinates', async () => {
@@ -273,9 +275,9 @@ describe('the browser build', () => {
       assert.equal(await endStatus(g), '0');
     } finally {
       await saveConsole(g, artifactDir('PointerCoordinates'));
+      await g.close();
     }
     expectCleanPage(g);
-    await g.close();
   });
 
   test('a broken shader ends the program as it ends the Linux game', async () => {
@@ -293,21 +295,24 @@ describe('the browser build', () => {
 
       repackage(server.folder('Atoll site'), path.join(server.root, 'Atoll broken'), data, work);
       const g = await GamePage.open(browser, server.url('Atoll broken'));
-      const status = await endStatus(g);
-      await saveConsole(g, dir);
-      const state = await g.state();
-      assert.equal(state.state, 'ended');
+      let status, message;
+      try {
+        status = await endStatus(g);
+        message = await g.page.$eval('#status', (e) => e.textContent);
+      } finally {
+        await saveConsole(g, dir);
+        await g.close();
+      }
       // The program's own status, which the Linux shell sees as 247.
       assert.equal(status, '-9');
       assert.equal((Number(status) + 256) % 256, native.status);
-      assert.equal(withoutDriverLines(await g.stream('out')), withoutDriverLines(native.out));
-      assert.equal(withoutDriverLines(await g.stream('err')), withoutDriverLines(native.err));
+      const web = (f) => readFileSync(path.join(dir, f), 'utf8');
+      assert.equal(withoutDriverLines(web('out.txt')), withoutDriverLines(native.out));
+      assert.equal(withoutDriverLines(web('err.txt')), withoutDriverLines(native.err));
       // The page says so, with the console's last line.
-      const message = await g.page.$eval('#status', (e) => e.textContent);
       const lastErr = native.err.trimEnd().split('\n').pop();
       assert.ok(message.includes('-9') && message.includes(lastErr), `#status says: ${message}`);
       expectCleanPage(g);
-      await g.close();
     } finally {
       rmSync(work, { recursive: true, force: true });
     }

@@ -139,8 +139,10 @@ export class GamePage {
   async state() {
     return this.page.evaluate(() => ({ ...document.body.dataset }));
   }
+  // Whether the program is over: ended, crashed, or never started (no WebGL).
   async ended() {
-    return (await this.state()).state === 'ended';
+    const s = (await this.state()).state;
+    return s !== undefined && s !== 'loading' && s !== 'running';
   }
 
   // The canvas's bounding box on the page.

@@ -10,7 +10,6 @@
   var body = document.body;
   var canvas = document.getElementById('canvas');
   var consoleBox = document.getElementById('console');
-  var progress = document.getElementById('progress');
   var progressText = document.getElementById('progress-text');
   var progressBar = document.getElementById('progress-bar');
   var statusBox = document.getElementById('status');
@@ -75,11 +74,12 @@
 
   // Writes the message line; with repeat, the console's last lines under it.
   function showMessage(text, repeat, again) {
+    repeat = repeat && consoleBox.children.length > 0;
     statusBox.textContent = '';
     var p = document.createElement('p');
-    p.textContent = text;
+    p.textContent = text + (repeat ? ' The console\'s last lines:' : '');
     statusBox.appendChild(p);
-    if (repeat && consoleBox.children.length > 0) {
+    if (repeat) {
       statusBox.appendChild(lastLines());
     }
     if (again) {
@@ -98,16 +98,14 @@
     if (status === 0) {
       showMessage('The game has ended with exit status 0.', false, true);
     } else {
-      showMessage('The game has ended with exit status ' + status +
-        '. The console\'s last lines:', true, true);
+      showMessage('The game has ended with exit status ' + status + '.', true, true);
     }
   }
 
   function crashed(what) {
     if (isOver()) return;
     setState('crashed');
-    showMessage('The game has crashed' + (what ? ': ' + what : '') +
-      '. The console\'s last lines:', true, true);
+    showMessage('The game has crashed' + (what ? ': ' + what : '') + '.', true, true);
   }
 
   // Progress, from what the file packager and the runtime report through
@@ -197,6 +195,17 @@
     window.addEventListener(type, wakeSound, true);
   });
 
+  // Once the program has stopped, its GLUT handlers may still be registered
+  // on the window (an exit() while a timer is pending leaves the runtime up):
+  // keys and the mouse stop here, before them, and never reach a program
+  // that has ended. Registered before atoll.js loads, so these run first.
+  ['keydown', 'keyup', 'keypress', 'mousedown', 'mouseup', 'mousemove',
+    'wheel', 'mousewheel', 'DOMMouseScroll'].forEach(function (type) {
+    window.addEventListener(type, function (e) {
+      if (isOver()) e.stopImmediatePropagation();
+    }, true);
+  });
+
   // Keys: the game's GLUT listens on the window; the canvas takes the focus
   // so that the page has it, and keys that would scroll the page do not.
   var scrollKeys = {
@@ -210,15 +219,15 @@
     }
   });
   canvas.addEventListener('mousedown', function () {
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
   canvas.addEventListener('click', function () {
-    canvas.focus();
+    canvas.focus({ preventScroll: true });
   });
   canvas.addEventListener('contextmenu', function (e) {
     e.preventDefault();
   });
-  canvas.focus();
+  canvas.focus({ preventScroll: true });
 
   // The runtime ends a program by throwing: exit() throws ExitStatus, the
   // main loop's start throws 'unwind'. Out of a GLUT key or frame callback
@@ -285,7 +294,7 @@
     onRuntimeInitialized: function () {
       if (isOver()) return;
       setState('running');
-      canvas.focus();
+      canvas.focus({ preventScroll: true });
     },
     onExit: ended,
     // Every exit() passes here, also the ones that do not reach onExit:
@@ -301,14 +310,23 @@
       throw toThrow;
     },
     onAbort: function (what) {
-      crashed(what === undefined ? '' : String(what));
+      crashed(what === undefined || what === '' ? 'abort()' : String(what));
     }
   };
 
-  var script = document.createElement('script');
-  script.src = 'atoll.js';
-  script.onerror = function () {
-    crashed('atoll.js could not be loaded');
-  };
-  body.appendChild(script);
+  // The data package's loader first (it starts the download and registers
+  // the data with Module), then the game.
+  function load(names) {
+    if (names.length === 0) return;
+    var script = document.createElement('script');
+    script.src = names[0];
+    script.onload = function () {
+      load(names.slice(1));
+    };
+    script.onerror = function () {
+      crashed(names[0] + ' could not be loaded');
+    };
+    body.appendChild(script);
+  }
+  load(['atoll.data.js', 'atoll.js']);
 })();

@@ -42,9 +42,11 @@ const PACKAGER = '/usr/share/emscripten/tools/file_packager.py';
 // (Mesa's words against ANGLE's): each log is kept as one "<log>" line, the
 // driver lines are left out, and every other line must match.
 const DRIVER_LINE = /\b(emscripten GL|GL_RENDERER|GL_VENDOR|GL_VERSION|renderer|vendor|driver|WebGL|SwiftShader|llvmpipe|Mesa|ANGLE)\b/i;
+// The page shows lines, so a last line without its line end (flushed at
+// exit) counts as a line.
 function withoutDriverLines(text) {
   const kept = [];
-  const lines = text.split('\n');
+  const lines = text.replace(/\n$/, '').split('\n');
   for (let i = 0; i < lines.length; ++i) {
     if (DRIVER_LINE.test(lines[i])) continue;
     kept.push(lines[i]);

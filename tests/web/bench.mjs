@@ -1,0 +1,160 @@
+// The browser half of `scripts/bench web`: opens the site in headless
+// Chromium (SwiftShader's WebGL), times the page from opening to the menu,
+// starts a game with heavy_play's five abilities and plays heavy_play's
+// script (bench/heavy_play.cpp) in real time with real key and mouse events,
+// and counts the frames the page draws and the WebGL draw calls of each.
+// Prints one line per figure, "WEB|name|value", medians of the runs.
+//
+// Usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]
+//   SITE      the site folder (build-web/web or the unpacked zip)
+//   --runs    runs per figure (default 3)
+//   --seconds seconds of heavy play measured per run (default 25), after
+//             five seconds of play that are not counted
+// ATOLL_WEB_HEAVY_QUERY (e.g. "heavy=1"): the page plays the heavy game
+// itself when opened with this query string, and the browser only watches.
+import { GamePage, SiteServer, launchBrowser, sleep, waitFor } from './harness.mjs';
+
+const args = process.argv.slice(2);
+let site = null, runs = 3, seconds = 25;
+for (let i = 0; i < args.length; ++i) {
+  if (args[i] === '--runs') runs = Number(args[++i]);
+  else if (args[i] === '--seconds') seconds = Number(args[++i]);
+  else site = args[i];
+}
+if (!site) {
+  console.error('usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]');
+  process.exit(2);
+}
+const query = process.env.ATOLL_WEB_HEAVY_QUERY || '';
+
+// Injected before the page's own scripts: every WebGL context's draw calls
+// are counted, and a frame is an animation-frame callback that drew. The
+// time the menu's line reached the page's console is noted too.
+function instrument() {
+  const stats = (window.__atollBench = { draws: 0, frames: 0, menuAt: null, menuFrameAt: null });
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (type, attrs) {
+    const ctx = getContext.call(this, type, attrs);
+    if (ctx && /webgl/.test(type) && !ctx.__atollCounted) {
+      ctx.__atollCounted = true;
+      for (const name of ['drawArrays', 'drawElements']) {
+        const draw = ctx[name];
+        ctx[name] = function (...a) {
+          stats.draws += 1;
+          return draw.apply(this, a);
+        };
+      }
+    }
+    return ctx;
+  };
+  const raf = window.requestAnimationFrame.bind(window);
+  window.requestAnimationFrame = (cb) =>
+    raf((t) => {
+      const before = stats.draws;
+      cb(t);
+      if (stats.draws > before) {
+        stats.frames += 1;
+        if (stats.menuAt !== null && stats.menuFrameAt === null) stats.menuFrameAt = performance.now();
+      }
+    });
+  new MutationObserver(() => {
+    if (stats.menuAt === null) {
+      const c = document.getElementById('console');
+      if (c && /Loading Shaders\.\.\. (OK|FAILED)|Going without\./.test(c.textContent)) stats.menuAt = performance.now();
+    }
+  }).observe(document, { childList: true, subtree: true, characterData: true });
+}
+
+const stats = (g) => g.page.evaluate(() => ({ ...window.__atollBench, now: performance.now() }));
+
+// heavy_play's script at step t (30 ms of game time a step), as real input:
+// the pointer circling, the right button walking, the left button's beam
+// dragged, the refill every 20 steps, four attack keys every step and a crate
+// every 100. The game's own energy timer does the rest.
+async function scriptStep(g, t, box, held) {
+  const a = t / 40;
+  const x = Math.trunc(400 + 250 * Math.cos(a)), y = Math.trunc(300 + 200 * Math.sin(a));
+  await g.page.mouse.move(box.x + ((x + 0.5) * box.width) / box.w, box.y + ((y + 0.5) * box.height) / box.h);
+  const want = { right: t % 200 < 120, left: t % 60 >= 30 && t % 60 < 50 };
+  for (const button of ['right', 'left']) {
+    if (want[button] && !held[button]) await g.page.mouse.down({ button });
+    if (!want[button] && held[button]) await g.page.mouse.up({ button });
+    held[button] = want[button];
+  }
+  if (t % 20 === 0) await g.page.keyboard.press('c');
+  for (const k of ['a', 's', 'd', 'g']) await g.page.keyboard.press(k);
+  if (t % 100 === 0) await g.page.keyboard.press('f');
+}
+
+// heavy_play's abilities: slots a fireball, s rapid shot, d smite, f crate,
+// g regeneration (attacks 0, 1, 4, 2, 3), chosen with the menu's keys.
+const CHOOSE = ['Enter', 'Enter', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter',
+  'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowUp', 'Enter'];
+
+async function oneRun(browser, server) {
+  const url = server.url('Atoll site') + (query ? `?${query}` : '');
+  const g = await GamePage.open(browser, url, { beforeLoad: (p) => p.evaluateOnNewDocument(instrument) });
+  try {
+    await g.page.$eval('#canvas', (c) => c.scrollIntoView());
+    if (!(await waitFor(async () => (await stats(g)).menuFrameAt !== null || query, 120)))
+      throw new Error(`no menu: ${await g.stream('err')}`);
+    const s0 = await stats(g);
+    const result = { menuMs: s0.menuAt, menuFrameMs: s0.menuFrameAt };
+    if (!query) {
+      for (const k of CHOOSE) await g.page.keyboard.press(k);
+      if (!(await waitFor(async () => (await g.stream('err')).includes('INFO: init model.. '), 60)))
+        throw new Error(`no game: ${await g.stream('err')}`);
+    }
+    const box = await g.canvasBox();
+    const held = { right: false, left: false };
+    const start = Date.now();
+    let t = -1, from = null;
+    for (;;) {
+      const elapsed = Date.now() - start;
+      if (from === null && elapsed >= 5000) from = await stats(g);
+      if (elapsed >= 5000 + seconds * 1000 || (await g.ended())) break;
+      if (query) {
+        await sleep(200);
+        continue;
+      }
+      const step = Math.floor(elapsed / 30);
+      if (step > t) {
+        t = step;
+        await scriptStep(g, t, box, held);
+      } else {
+        await sleep(1);
+      }
+    }
+    const to = await stats(g);
+    if (from === null || (await g.ended())) throw new Error(`the game ended while it was measured: ${await g.stream('err')}`);
+    result.fps = ((to.frames - from.frames) * 1000) / (to.now - from.now);
+    result.drawsPerFrame = (to.draws - from.draws) / Math.max(1, to.frames - from.frames);
+    result.problems = g.problems;
+    return result;
+  } finally {
+    await g.close();
+  }
+}
+
+const median = (v) => {
+  const s = [...v].sort((a, b) => a - b);
+  return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
+};
+
+const server = await SiteServer.start({ 'Atoll site': site });
+const browser = await launchBrowser();
+const results = [];
+try {
+  for (let i = 0; i < runs; ++i) {
+    const r = await oneRun(browser, server);
+    console.error(`bench web: run ${i + 1}: menu ${r.menuMs.toFixed(0)} ms (drawn ${r.menuFrameMs.toFixed(0)} ms), ` +
+      `${r.fps.toFixed(2)} fps, ${r.drawsPerFrame.toFixed(0)} draws a frame`);
+    for (const p of r.problems) console.error(`bench web: ${p}`);
+    results.push(r);
+  }
+} finally {
+  await browser.close();
+  server.stop();
+}
+for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'], ['draws_per_frame', 'drawsPerFrame']])
+  console.log(`WEB|${name}|${median(results.map((r) => r[key])).toFixed(2)}`);

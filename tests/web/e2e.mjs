@@ -1,0 +1,408 @@
+// The browser build end to end: the site served from a folder whose name
+// holds a space, opened in headless Chromium (SwiftShader's WebGL) and
+// driven by real key and mouse events, exactly as the Linux end-to-end test
+// (tests/e2e/game_test.cpp) drives the Linux game with xdotool, so that the
+// two games' consoles can be compared line for line. Every step waits for
+// what the page shows with a generous deadline (a hang limit, never a speed
+// verdict).
+//
+// Usage: ATOLL_WEB_SITE=DIR node --test tests/web/e2e.mjs
+//   ATOLL_NODE_MODULES    puppeteer-core's node_modules (default: what
+//                         tests/web/install.sh prints)
+//   ATOLL_WEB_SITE        the site: build-web/web or the unpacked release zip
+//   ATOLL_WEB_LINUX       the Linux build whose end-to-end run is the
+//                         reference (default build/): its atoll, data/ and
+//                         tests/e2e/{menu.png,out.txt,err.txt}
+//   ATOLL_E2E_ARTIFACTS   where the screenshots and consoles go
+//                         (default build-web/e2e)
+//   ATOLL_E2E_TIME_SCALE  stretches every deadline
+// The Linux game is started once, in the broken-shader case, on $DISPLAY or,
+// without one, under xvfb-run.
+import assert from 'node:assert/strict';
+import { execFileSync, spawn } from 'node:child_process';
+import { cpSync, existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { after, before, describe, test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { GamePage, SiteServer, launchBrowser, sleep, waitFor } from './harness.mjs';
+import { decodePng, differingShare, pixelAt } from './png.mjs';
+
+const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const site = process.env.ATOLL_WEB_SITE;
+const linux = path.resolve(process.env.ATOLL_WEB_LINUX || path.join(repo, 'build'));
+const reference = path.join(linux, 'tests/e2e');
+const artifacts = path.resolve(process.env.ATOLL_E2E_ARTIFACTS || path.join(repo, 'build-web/e2e'));
+const PACKAGER = '/usr/share/emscripten/tools/file_packager.py';
+
+// Lines that name the GL driver or renderer differ between the two games by
+// nature (llvmpipe against WebGL on SwiftShader, and the notes Emscripten's
+// GL emulation prints about itself), and so do the shader compiler's logs
+// (Mesa's words against ANGLE's): each log is kept as one "<log>" line, the
+// driver lines are left out, and every other line must match.
+const DRIVER_LINE = /\b(emscripten GL|GL_RENDERER|GL_VENDOR|GL_VERSION|renderer|vendor|driver|WebGL|SwiftShader|llvmpipe|Mesa|ANGLE)\b/i;
+// The page shows lines, so a last line without its line end (flushed at
+// exit) counts as a line.
+function withoutDriverLines(text) {
+  const kept = [];
+  const lines = text.replace(/\n$/, '').split('\n');
+  for (let i = 0; i < lines.length; ++i) {
+    if (DRIVER_LINE.test(lines[i])) continue;
+    kept.push(lines[i]);
+    if (/^(Shader|Program) InfoLog:$/.test(lines[i])) {
+      while (i + 1 < lines.length && lines[i + 1] !== '') ++i;
+      while (i + 2 < lines.length && lines[i + 1] === '') ++i;
+      kept.push('<log>');
+    }
+  }
+  return kept.join('\n');
+}
+
+// The number of lines of `text` that begin with `prefix`.
+const countLines = (text, prefix) => text.split('\n').filter((l) => l.startsWith(prefix)).length;
+
+function artifactDir(name) {
+  const dir = name ? path.join(artifacts, name) : artifacts;
+  mkdirSync(dir, { recursive: true });
+  return dir;
+}
+
+async function saveConsole(g, dir) {
+  writeFileSync(path.join(dir, 'out.txt'), await g.stream('out'));
+  writeFileSync(path.join(dir, 'err.txt'), await g.stream('err'));
+}
+
+// No page error, no failed request, nothing from another origin.
+function expectCleanPage(g) {
+  assert.deepEqual(g.problems, [], 'the page met problems');
+  assert.ok(g.requests.some((u) => u.endsWith('/atoll.wasm')), 'the page never asked for atoll.wasm');
+}
+
+let server, browser;
+
+before(async () => {
+  assert.ok(site, 'no site: set ATOLL_WEB_SITE to build-web/web or the unpacked zip');
+  assert.ok(existsSync(path.join(site, 'index.html')), `no index.html in ${site}`);
+  server = await SiteServer.start({ 'Atoll site': site });
+  browser = await launchBrowser();
+});
+
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+// Opens a site's page and waits for the game's menu: the start-up's last
+// console line, as the Linux test waits for it.
+async function openToMenu(name = 'Atoll site') {
+  const g = await GamePage.open(browser, server.url(name));
+  await g.page.$eval('#canvas', (c) => c.scrollIntoView());
+  const ready = await waitFor(async () => {
+    const err = await g.stream('err');
+    return err.includes('INFO: Loading Shaders... OK') || err.includes('Going without.') || (await g.ended());
+  }, 120);
+  assert.ok(ready, `no menu; state ${JSON.stringify(await g.state())}; console:\n${await g.stream('err')}`);
+  assert.ok(!(await g.ended()), `the program ended at start-up:\n${await g.stream('err')}`);
+  return g;
+}
+
+// Presses keys (puppeteer key names) one after another.
+async function press(g, ...keys) {
+  for (const k of keys) await g.page.keyboard.press(k);
+}
+
+// Presses `keys`, then waits until the error stream holds `line` `times`
+// times: the game has then handled every key before it.
+async function keysUntil(g, keys, line, times = 1) {
+  await press(g, ...keys);
+  const seen = await waitFor(async () => countLines(await g.stream('err'), line) >= times || (await g.ended()));
+  assert.ok(seen, `waiting for "${line}" after ${keys}:\n${await g.stream('err')}`);
+  assert.ok(!(await g.ended()), `the program ended:\n${await g.stream('err')}`);
+}
+
+// Enter on "new game", then one of each of the five offered attacks.
+async function chooseFiveAbilities(g) {
+  await press(g, 'Enter');
+  await keysUntil(g, ['Enter'], 'choose attack 0');
+  for (let i = 1; i < 5; ++i) {
+    await keysUntil(g, ['ArrowUp'], `indexa = ${i}`);
+    await keysUntil(g, ['Enter'], `choose attack ${i}`);
+  }
+  const started = await waitFor(async () => (await g.stream('err')).includes('INFO: init model.. ') || (await g.ended()));
+  assert.ok(started && !(await g.ended()), `no game:\n${await g.stream('err')}`);
+}
+
+// Waits for the page to say the program ended; its status as the page
+// shows it.
+async function endStatus(g) {
+  assert.ok(await waitFor(() => g.ended(), 60), `the program never ended: ${JSON.stringify(await g.state())}`);
+  const state = await g.state();
+  assert.equal(state.state, 'ended', `the page's state: ${JSON.stringify(state)}`);
+  return state.exitStatus;
+}
+
+// Takes pictures of the canvas until the menu matches the reference (the
+// first frames may come late); the share of differing pixels.
+async function menuDifference(g, picture, want) {
+  let share = 1;
+  for (let tries = 0; tries < 20 && share > 0.01; ++tries) {
+    if (tries > 0) await sleep(500); // between pictures, not a verdict
+    await g.canvasPicture(picture);
+    share = differingShare(want, decodePng(readFileSync(picture)), 0.03);
+  }
+  return share;
+}
+
+// The colour at (x, y) of a picture is (r, g, b), give or take 24 a channel,
+// as the Linux test reads the HUD.
+function pictureShows(file, x, y, rgb) {
+  const img = decodePng(readFileSync(file));
+  if (x >= img.width || y >= img.height) return false;
+  return pixelAt(img, x, y).every((v, i) => Math.abs(v - rgb[i]) <= 24);
+}
+
+function linuxReference(file) {
+  const p = path.join(reference, file);
+  assert.ok(existsSync(p), `no ${p}: run the Linux end-to-end test first (cd ${linux} && xvfb-run -a ctest -R '^e2e$')`);
+  return p;
+}
+
+describe('the browser build', () => {
+  test('the menu: Down and Enter end the program with status 0', async () => {
+    const g = await openToMenu();
+    try {
+      await press(g, 'ArrowDown', 'Enter');
+      assert.equal(await endStatus(g), '0', await g.stream('err'));
+      assert.ok(!(await g.stream('err')).includes('ERROR'), await g.stream('err'));
+    } finally {
+      await saveConsole(g, artifactDir('MenuDownEnterQuits'));
+      await g.close();
+    }
+    expectCleanPage(g);
+  });
+
+  test('a game with five abilities, played as the Linux end-to-end test plays it', async () => {
+    const dir = artifactDir('');
+    const g = await openToMenu();
+    let pointerLines = 0;
+    // Presses `keys` in the game, then 'r', and waits for the n-th pointer
+    // line 'r' prints: the game has handled the keys before it.
+    const gameKeys = async (...keys) => {
+      await press(g, ...keys, 'r');
+      const want = ++pointerLines;
+      const seen = await waitFor(async () => countLines(await g.stream('out'), 'coordinates: ') >= want || (await g.ended()));
+      assert.ok(seen && !(await g.ended()), `waiting for pointer line ${want}:\n${await g.stream('out')}\n${await g.stream('err')}`);
+    };
+
+    try {
+      const want = decodePng(readFileSync(linuxReference('menu.png')));
+      const share = await menuDifference(g, path.join(dir, 'menu.png'), want);
+      assert.ok(share <= 0.01, `the menu differs from the Linux game's in ${(share * 100).toFixed(2)}% of its pixels`);
+
+      await chooseFiveAbilities(g);
+      assert.ok((await g.stream('err')).includes('INFO: init lighting.. \nINFO: init ai.. \n'), await g.stream('err'));
+
+      // 't' lists every enemy while all fifty still live.
+      await press(g, 't');
+      assert.ok(await waitFor(async () => countLines(await g.stream('out'), 'hp: ') >= 50), await g.stream('out'));
+      const out = await g.stream('out');
+      for (let i = 0; i < 5; ++i) assert.ok(out.includes(`ability ${i}: ${i}\n`), out);
+      assert.equal(countLines(out, 'hp: 10'), 50);
+
+      // Aim up the screen and walk with the right button held while the
+      // game handles a few keys.
+      await g.pointerTo(400, 120);
+      await g.page.mouse.down({ button: 'right' });
+      for (let i = 0; i < 3; ++i) await gameKeys('c');
+      await g.page.mouse.up({ button: 'right' });
+
+      // Every ability key at the pointer: they cost 94 of the full 200
+      // energy, which comes back at 5 a second, so the energy bar (200
+      // pixels tall when full) shows black 150 pixels above the bottom.
+      await gameKeys('a', 's', 'd', 'f', 'g', 'w');
+      const spent = path.join(dir, 'energy.png');
+      const drained = await waitFor(async () => {
+        await g.canvasPicture(spent);
+        return pictureShows(spent, 760, 450, [0, 0, 0]);
+      });
+      assert.ok(drained, 'the energy bar never showed what the abilities cost');
+
+      // The beam, held with the left button and dragged.
+      await g.page.mouse.down({ button: 'left' });
+      await g.pointerTo(450, 150);
+      await gameKeys('c');
+      await g.page.mouse.up({ button: 'left' });
+      await gameKeys('c');
+      assert.ok(!(await g.ended()), await g.stream('err'));
+      const picture = path.join(dir, 'game.png');
+      await g.canvasPicture(picture);
+      // The hero is alive: the bottom of its health bar is still red.
+      assert.ok(pictureShows(picture, 720, 595, [128, 0, 0]), 'the health bar is not red at its bottom');
+
+      await press(g, 'q');
+      assert.equal(await endStatus(g), '0', await g.stream('err'));
+    } finally {
+      await saveConsole(g, dir);
+      await g.close();
+    }
+
+    // The same inputs gave the same console as on Linux.
+    for (const f of ['out.txt', 'err.txt']) {
+      const linuxText = readFileSync(linuxReference(f), 'utf8');
+      const webText = readFileSync(path.join(dir, f), 'utf8');
+      assert.equal(withoutDriverLines(webText), withoutDriverLines(linuxText), `${f} differs from the Linux game's`);
+    }
+    expectCleanPage(g);
+  });
+
+  test('the pointer maps to window coordinates', async () => {
+    const g = await openToMenu();
+    for (let i = 0; i < 6; ++i) await press(g, 'Enter'); // new game, five abilities
+    assert.ok(await waitFor(async () => (await g.stream('err')).includes('INFO: init ai.. ')), await g.stream('err'));
+    // Corners, the centre and points off both diagonals: a swapped axis, a
+    // flipped y or a scale or offset error each moves one of them.
+    const points = [[0, 0], [799, 599], [400, 300], [400, 120], [450, 150], [13, 587], [781, 9]];
+    let n = 0;
+    try {
+      for (const [x, y] of points) {
+        await g.pointerTo(x, y);
+        await press(g, 'r');
+        ++n;
+        assert.ok(await waitFor(async () => countLines(await g.stream('out'), 'coordinates: ') >= n), await g.stream('out'));
+        const lines = (await g.stream('out')).split('\n').filter((l) => l.startsWith('coordinates: '));
+        assert.equal(lines[n - 1], `coordinates: ${x}, ${y}`, `the pointer at (${x}, ${y})`);
+      }
+      await press(g, 'q');
+      assert.equal(await endStatus(g), '0');
+    } finally {
+      await saveConsole(g, artifactDir('PointerCoordinates'));
+      await g.close();
+    }
+    expectCleanPage(g);
+  });
+
+  test('a broken shader ends the program as it ends the Linux game', async () => {
+    const dir = artifactDir('BrokenShader');
+    const work = mkdtempSync(path.join(tmpdir(), 'atoll broken '));
+    try {
+      const data = path.join(work, 'broken');
+      cpSync(path.join(linux, 'data'), data, { recursive: true, dereference: true });
+      writeFileSync(path.join(data, 'shaders/FLight.glsl'), 'this is not GLSL\n');
+
+      const native = await runLinuxGame(path.join(linux, 'atoll'), data);
+      writeFileSync(path.join(dir, 'linux-out.txt'), native.out);
+      writeFileSync(path.join(dir, 'linux-err.txt'), native.err);
+      assert.equal(native.status, 247, `the Linux game ended with ${native.status}:\n${native.err}`);
+
+      repackage(server.folder('Atoll site'), path.join(server.root, 'Atoll broken'), data, work);
+      const g = await GamePage.open(browser, server.url('Atoll broken'));
+      let status, message;
+      try {
+        status = await endStatus(g);
+        message = await g.page.$eval('#status', (e) => e.textContent);
+      } finally {
+        await saveConsole(g, dir);
+        await g.close();
+      }
+      // The program's own status, which the Linux shell sees as 247.
+      assert.equal(status, '-9');
+      assert.equal((Number(status) + 256) % 256, native.status);
+      const web = (f) => readFileSync(path.join(dir, f), 'utf8');
+      assert.equal(withoutDriverLines(web('out.txt')), withoutDriverLines(native.out));
+      assert.equal(withoutDriverLines(web('err.txt')), withoutDriverLines(native.err));
+      // The page says so, with the console's last line.
+      const lastErr = native.err.trimEnd().split('\n').pop();
+      assert.ok(message.includes('-9') && message.includes(lastErr), `#status says: ${message}`);
+      expectCleanPage(g);
+    } finally {
+      rmSync(work, { recursive: true, force: true });
+    }
+  });
+});
+
+// Runs the Linux game in `cwd` on SDL's dummy audio driver, on $DISPLAY or
+// under xvfb-run; its status (as the shell sees it) and console.
+function runLinuxGame(binary, cwd) {
+  assert.ok(existsSync(binary), `no Linux game at ${binary}`);
+  const env = { ...process.env, SDL_AUDIODRIVER: 'dummy' };
+  const [cmd, args] = process.env.DISPLAY ? [binary, []] : ['xvfb-run', ['-a', binary]];
+  return new Promise((resolve, reject) => {
+    const p = spawn(cmd, args, { cwd, env, stdio: ['ignore', 'pipe', 'pipe'] });
+    let out = '', err = '';
+    p.stdout.on('data', (d) => { out += d; });
+    p.stderr.on('data', (d) => { err += d; });
+    const timer = setTimeout(() => p.kill('SIGKILL'), 120000);
+    p.on('error', reject);
+    p.on('close', (code, signal) => {
+      clearTimeout(timer);
+      resolve({ status: signal ? -1 : code, out, err });
+    });
+  });
+}
+
+// The JSON object that starts at text[start] ('{'), as a string.
+function jsonObjectAt(text, start) {
+  let depth = 0, inString = false;
+  for (let i = start; i < text.length; ++i) {
+    const c = text[i];
+    if (inString) {
+      if (c === '\\') ++i;
+      else if (c === '"') inString = false;
+    } else if (c === '"') inString = true;
+    else if (c === '{' || c === '[') ++depth;
+    else if (c === '}' || c === ']') {
+      if (--depth === 0) return text.slice(start, i + 1);
+    }
+  }
+  throw new Error('unterminated JSON object');
+}
+
+// The folders a package loader creates, as it names them.
+const createdFolders = (js) =>
+  [...js.matchAll(/FS_createPath['"]\]\(\s*"([^"]*)",\s*"([^"]*)"/g)].map((m) => `${m[1]}/${m[2]}`).sort();
+
+// The site again, its atoll.data packaged by Emscripten's file packager from
+// `data`: by the build's own script (cmake/web-pack-data.sh) where there is
+// one, or else by the packager itself. A loader of the package alone is replaced by the new one; where the
+// package's list of files (names and offsets) lies inside the program's own
+// loader, only that list is replaced, which holds while the folders are the
+// same.
+function repackage(from, to, data, work) {
+  cpSync(from, to, { recursive: true });
+  // The build's own way, where it has one and the site is its kind: the
+  // package's loader (atoll.data.js) beside atoll.data.
+  const packData = path.join(repo, 'cmake/web-pack-data.sh');
+  if (existsSync(packData) && existsSync(path.join(to, 'atoll.data.js'))) {
+    execFileSync(packData, [data, to], { stdio: ['ignore', 'ignore', 'pipe'] });
+    return;
+  }
+  const js = path.join(work, 'package.js');
+  execFileSync('python3', [PACKAGER, path.join(to, 'atoll.data'), '--preload', `${data}@/`, '--use-preload-plugins', `--js-output=${js}`], {
+    stdio: ['ignore', 'ignore', 'pipe'],
+  });
+  const marker = 'loadPackage({';
+  const fresh = readFileSync(js, 'utf8');
+  const metadata = jsonObjectAt(fresh, fresh.lastIndexOf(marker) + marker.length - 1);
+  let replaced = 0;
+  for (const f of readdirSync(to)) {
+    const file = path.join(to, f);
+    if (f.endsWith('.metadata')) {
+      writeFileSync(file, metadata);
+      ++replaced;
+    } else if (f.endsWith('.js')) {
+      const text = readFileSync(file, 'utf8');
+      const at = text.lastIndexOf(marker);
+      if (at < 0 || !text.slice(at, at + 40).includes('"files"')) continue;
+      ++replaced;
+      if (!text.includes('callMain')) {
+        writeFileSync(file, fresh);
+        continue;
+      }
+      assert.deepEqual(createdFolders(text), createdFolders(fresh), `the folders ${f} creates differ from the broken data's`);
+      const old = jsonObjectAt(text, at + marker.length - 1);
+      writeFileSync(file, text.slice(0, at + marker.length - 1) + metadata + text.slice(at + marker.length - 1 + old.length));
+    }
+  }
+  assert.equal(replaced, 1, `expected one list of packaged files in ${from}`);
+}

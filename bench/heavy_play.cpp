@@ -16,8 +16,8 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "combat/playerstate.h"
 #include "game_start.h"
+#include "heavy_script.h"
 #include "render/scene.h"
 #include "shell/gametick.h"
 #include "shell/input.h"
@@ -26,35 +26,6 @@
 namespace {
 
 const int kStepsPerMinute = 2000; // 30 ms each
-
-void script(int t) {
-  playerstate *hero = gWorld->hero;
-  hero->health = 100; // the play stays heavy: nobody gets to die
-  double a = t / 40.0;
-  int x = static_cast<int>(400 + 250 * std::cos(a));
-  int y = static_cast<int>(300 + 200 * std::sin(a));
-  mouseMove(x, y);
-  if (t % 200 == 0)
-    mouseButton(GLUT_RIGHT_BUTTON, GLUT_DOWN, x, y);
-  if (t % 200 == 120)
-    mouseButton(GLUT_RIGHT_BUTTON, GLUT_UP, x, y);
-  if (t % 60 == 30)
-    mouseButton(GLUT_LEFT_BUTTON, GLUT_DOWN, x, y);
-  if (t % 60 > 30)
-    mouseDrag(x, y);
-  if (t % 60 == 50)
-    mouseButton(GLUT_LEFT_BUTTON, GLUT_UP, x, y);
-  if (t % 20 == 0)
-    gameKeyboard('c', x, y); // the debug refill keeps every attack affordable
-  for (char key : {'a', 's', 'd', 'g'})
-    gameKeyboard(key, x, y);
-  // A crate now and then: as fast as the refill allows, thousands would pile
-  // up in ten minutes, which is no play anybody sees.
-  if (t % 100 == 0)
-    gameKeyboard('f', x, y);
-  if (t % 33 == 0)
-    energyStep();
-}
 
 // The resident memory of this process now, from /proc, in MB.
 long residentMb() {
@@ -82,7 +53,7 @@ int main(int argc, char **argv) {
   const int steps = static_cast<int>(minutes * kStepsPerMinute);
   size_t mostParticles = 0;
   for (int t = 0; t < steps; ++t) {
-    script(t);
+    heavyScript(t);
     gameStep();
     mostParticles = std::max(mostParticles, gWorld->particles.size());
     if (t % frameEvery == 0) {

@@ -10,8 +10,14 @@
 //   --runs    runs per figure (default 3)
 //   --seconds seconds of heavy play measured per run (default 25), after
 //             five seconds of play that are not counted
-// ATOLL_WEB_HEAVY_QUERY (e.g. "heavy=1"): the page plays the heavy game
-// itself when opened with this query string, and the browser only watches.
+// ATOLL_WEB_HEAVY_PROGRAM=DIR: DIR holds heavy_play_web.js and .wasm (the
+// browser build's bench/heavy_play_web.cpp), which the page starts in place
+// of the game: it plays heavy_play's script itself, a step and a frame in
+// every animation frame, and the browser only watches.
+import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+
 import { GamePage, SiteServer, launchBrowser, sleep, waitFor } from './harness.mjs';
 
 const args = process.argv.slice(2);
@@ -25,13 +31,29 @@ if (!site) {
   console.error('usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]');
   process.exit(2);
 }
-const query = process.env.ATOLL_WEB_HEAVY_QUERY || '';
+const program = process.env.ATOLL_WEB_HEAVY_PROGRAM || '';
+let swapped = null;
+if (program) {
+  swapped = mkdtempSync(path.join(tmpdir(), 'atoll-heavy-'));
+  cpSync(site, swapped, { recursive: true });
+  cpSync(path.join(program, 'heavy_play_web.js'), path.join(swapped, 'atoll.js'));
+  cpSync(path.join(program, 'heavy_play_web.wasm'), path.join(swapped, 'heavy_play_web.wasm'));
+  site = swapped;
+}
+const watchOnly = Boolean(program);
 
 // Injected before the page's own scripts: every WebGL context's draw calls
 // are counted, and a frame is an animation-frame callback that drew. The
 // time the menu's line reached the page's console is noted too.
 function instrument() {
-  const stats = (window.__atollBench = { draws: 0, frames: 0, menuAt: null, menuFrameAt: null });
+  const stats = (window.__atollBench = { draws: 0, frames: 0, queries: 0, menuAt: null, menuFrameAt: null });
+  // Calls that ask WebGL for an answer make the page wait for Chromium's GPU
+  // process; counted while a frame is drawn.
+  let inFrame = false;
+  const QUERIES = ['getParameter', 'getError', 'getShaderParameter', 'getProgramParameter',
+    'getShaderInfoLog', 'getProgramInfoLog', 'getUniformLocation', 'getAttribLocation',
+    'getActiveUniform', 'getActiveAttrib', 'getTexParameter', 'getBufferParameter',
+    'getVertexAttrib', 'isEnabled', 'readPixels', 'checkFramebufferStatus'];
   const getContext = HTMLCanvasElement.prototype.getContext;
   HTMLCanvasElement.prototype.getContext = function (type, attrs) {
     const ctx = getContext.call(this, type, attrs);
@@ -44,6 +66,13 @@ function instrument() {
           return draw.apply(this, a);
         };
       }
+      for (const name of QUERIES) {
+        const query = ctx[name];
+        ctx[name] = function (...a) {
+          if (inFrame) stats.queries += 1;
+          return query.apply(this, a);
+        };
+      }
     }
     return ctx;
   };
@@ -51,7 +80,12 @@ function instrument() {
   window.requestAnimationFrame = (cb) =>
     raf((t) => {
       const before = stats.draws;
-      cb(t);
+      inFrame = true;
+      try {
+        cb(t);
+      } finally {
+        inFrame = false;
+      }
       if (stats.draws > before) {
         stats.frames += 1;
         if (stats.menuAt !== null && stats.menuFrameAt === null) stats.menuFrameAt = performance.now();
@@ -92,15 +126,15 @@ const CHOOSE = ['Enter', 'Enter', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 
   'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowUp', 'Enter'];
 
 async function oneRun(browser, server) {
-  const url = server.url('Atoll site') + (query ? `?${query}` : '');
+  const url = server.url('Atoll site');
   const g = await GamePage.open(browser, url, { beforeLoad: (p) => p.evaluateOnNewDocument(instrument) });
   try {
     await g.page.$eval('#canvas', (c) => c.scrollIntoView());
-    if (!(await waitFor(async () => (await stats(g)).menuFrameAt !== null || query, 120)))
+    if (!(await waitFor(async () => (await stats(g)).menuFrameAt !== null || watchOnly, 120)))
       throw new Error(`no menu: ${await g.stream('err')}`);
     const s0 = await stats(g);
     const result = { menuMs: s0.menuAt, menuFrameMs: s0.menuFrameAt };
-    if (!query) {
+    if (!watchOnly) {
       for (const k of CHOOSE) await g.page.keyboard.press(k);
       if (!(await waitFor(async () => (await g.stream('err')).includes('INFO: init model.. '), 60)))
         throw new Error(`no game: ${await g.stream('err')}`);
@@ -113,7 +147,7 @@ async function oneRun(browser, server) {
       const elapsed = Date.now() - start;
       if (from === null && elapsed >= 5000) from = await stats(g);
       if (elapsed >= 5000 + seconds * 1000 || (await g.ended())) break;
-      if (query) {
+      if (watchOnly) {
         await sleep(200);
         continue;
       }
@@ -129,6 +163,7 @@ async function oneRun(browser, server) {
     if (from === null || (await g.ended())) throw new Error(`the game ended while it was measured: ${await g.stream('err')}`);
     result.fps = ((to.frames - from.frames) * 1000) / (to.now - from.now);
     result.drawsPerFrame = (to.draws - from.draws) / Math.max(1, to.frames - from.frames);
+    result.queriesPerFrame = (to.queries - from.queries) / Math.max(1, to.frames - from.frames);
     result.problems = g.problems;
     return result;
   } finally {
@@ -147,14 +182,17 @@ const results = [];
 try {
   for (let i = 0; i < runs; ++i) {
     const r = await oneRun(browser, server);
-    console.error(`bench web: run ${i + 1}: menu ${r.menuMs.toFixed(0)} ms (drawn ${r.menuFrameMs.toFixed(0)} ms), ` +
-      `${r.fps.toFixed(2)} fps, ${r.drawsPerFrame.toFixed(0)} draws a frame`);
+    console.error(`bench web: run ${i + 1}: menu ${Number(r.menuMs).toFixed(0)} ms ` +
+      `(drawn ${Number(r.menuFrameMs).toFixed(0)} ms), ${r.fps.toFixed(2)} fps, ` +
+      `${r.drawsPerFrame.toFixed(0)} draws and ${r.queriesPerFrame.toFixed(2)} GL queries a frame`);
     for (const p of r.problems) console.error(`bench web: ${p}`);
     results.push(r);
   }
 } finally {
   await browser.close();
   server.stop();
+  if (swapped) rmSync(swapped, { recursive: true, force: true });
 }
-for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'], ['draws_per_frame', 'drawsPerFrame']])
-  console.log(`WEB|${name}|${median(results.map((r) => r[key])).toFixed(2)}`);
+for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'],
+  ['draws_per_frame', 'drawsPerFrame'], ['queries_per_frame', 'queriesPerFrame']])
+  console.log(`WEB|${name}|${median(results.map((r) => Number(r[key]))).toFixed(2)}`);

@@ -130,13 +130,15 @@ void submit(shape kind, const std::vector<vertex> &geometry);
 // with `texture` modulated by the vertex colour, lighting off.
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry);
 // Draws `count` vertices from `first` of a buffer the layer made (a display
-// list's), with the current state, after the waiting batch.
-void drawBuffer(GLuint buffer, shape kind, int first, int count);
+// list's), with the current state, after the waiting batch; `materials`, a
+// buffer of vertexMaterial beside it, lights each vertex with its own.
+void drawBuffer(GLuint buffer, shape kind, int first, int count,
+                GLuint materials = 0);
 // Draws the waiting batch, if any. Every state change that affects drawing
 // calls it first, and so does the end of a frame.
 void flush();
 // Uploads vertices into a new static buffer.
-GLuint makeBuffer(const std::vector<vertex> &vertices);
+GLuint makeBuffer(const void *data, size_t bytes);
 // Makes `program` WebGL's current one (the layer's draws switch programs).
 void makeCurrent(GLuint program);
 // Draw calls made so far (for the page's own counter of draws per frame).
@@ -153,6 +155,19 @@ using recordedCall = void (*)(const float *args);
 bool record(recordedCall call, const float *args, int count,
             bool setsKeyedValue = false);
 void recordGeometry(GLenum mode, const std::vector<vertex> &primitive);
+// glMaterial while a list is compiled (args: face, name, values): recorded,
+// and noted as the material the list's own vertices are lit with.
+bool recordMaterial(recordedCall call, const float *args, int count);
+
+// A vertex's own material, for the lit geometry of a display list that sets
+// its materials itself: the list is then drawn whole, material changes and
+// all, instead of in pieces between them.
+struct vertexMaterial {
+  float ambient[3];
+  float diffuse[4];
+  float specular[3];
+  float shininess;
+};
 
 // --- feedback (webgl_feedback.cpp) ---
 void feedBack(shape kind, const std::vector<vertex> &geometry);

@@ -23,9 +23,14 @@ namespace webgl {
 namespace {
 
 // Attribute slots, the same in every program (bound before linking).
-enum : GLuint { aPosition, aNormal, aTexCoord, aColour, aLit };
-const char *const kAttributes[] = {"a_position", "a_normal", "a_texcoord",
-                                   "a_colour", "a_lit"};
+enum : GLuint {
+  aPosition, aNormal, aTexCoord, aColour, aLit, // every vertex
+  aAmbient, aDiffuse, aSpecular, aShininess,    // a vertex's own material
+  kAttributeCount
+};
+const char *const kAttributes[kAttributeCount] = {
+    "a_position", "a_normal",  "a_texcoord", "a_colour",   "a_lit",
+    "a_ambient",  "a_diffuse", "a_specular", "a_shininess"};
 
 const char *kFixedVertex = R"(
 attribute vec3 a_position;
@@ -36,23 +41,40 @@ attribute vec3 a_lit;
 uniform mat4 u_projection;
 uniform mat4 u_modelview;
 uniform mat3 u_normalMatrix;
-uniform bool u_lighting;
 uniform bool u_normalize;
 uniform vec4 u_lightPosition;
+#ifdef MATERIAL
+attribute vec3 a_ambient;
+attribute vec4 a_diffuse;
+attribute vec3 a_specular;
+attribute float a_shininess;
+uniform vec3 u_emission;
+uniform vec3 u_lightAmbient;
+uniform vec3 u_lightDiffuse;
+uniform vec3 u_lightSpecular;
+#else
 uniform vec3 u_ambient;  // emission + scene ambient + light ambient, by material
 uniform vec3 u_diffuse;  // light diffuse * material diffuse
 uniform vec3 u_specular; // light specular * material specular
 uniform float u_alpha;   // material diffuse alpha
 uniform float u_shininess;
+#endif
 varying vec4 v_colour;
 varying vec2 v_texcoord;
 void main() {
   gl_Position = u_projection * (u_modelview * vec4(a_position, 1.0));
   v_texcoord = a_texcoord;
-  if (!u_lighting) {
-    v_colour = clamp(a_colour, 0.0, 1.0);
-    return;
-  }
+#ifndef LIGHTING
+  v_colour = clamp(a_colour, 0.0, 1.0);
+#else
+#ifdef MATERIAL
+  // GL's scene ambient light is 0.2.
+  vec3 u_ambient = u_emission + (0.2 + u_lightAmbient) * a_ambient;
+  vec3 u_diffuse = u_lightDiffuse * a_diffuse.rgb;
+  vec3 u_specular = u_lightSpecular * a_specular;
+  float u_alpha = a_diffuse.a;
+  float u_shininess = a_shininess;
+#endif
   vec3 n = u_normalMatrix * a_normal;
   if (u_normalize)
     n = normalize(n);
@@ -66,6 +88,7 @@ void main() {
   float spec = nl > 0.0 ? (u_shininess > 0.0 ? pow(nh, u_shininess) : 1.0) : 0.0;
   vec3 c = u_ambient + nl * u_diffuse + spec * u_specular;
   v_colour = vec4(clamp(c, 0.0, 1.0), clamp(u_alpha, 0.0, 1.0));
+#endif
 }
 )";
 
@@ -75,26 +98,38 @@ precision highp float;
 #else
 precision mediump float;
 #endif
-uniform bool u_texturing;
-uniform bool u_bitmap;
 uniform sampler2D u_texture;
 varying vec4 v_colour;
 varying vec2 v_texcoord;
 void main() {
   vec4 c = v_colour;
-  if (u_texturing)
-    c *= texture2D(u_texture, v_texcoord);
+#ifdef TEXTURING
+  c *= texture2D(u_texture, v_texcoord);
+#endif
+#ifdef BITMAP
   // A bitmap draws nothing where its bits are 0, depth included.
-  if (u_bitmap && c.a == 0.0)
+  if (c.a == 0.0)
     discard;
+#endif
   gl_FragColor = c;
 }
 )";
 
 struct uniforms {
-  GLint projection, modelview, mvp, normalMatrix, lighting, normalize,
-      lightPosition, ambient, diffuse, specular, alpha, shininess, texturing,
-      bitmap, texture;
+  GLint projection, modelview, mvp, normalMatrix, normalize, lightPosition,
+      ambient, diffuse, specular, alpha, shininess, texture, emission,
+      lightAmbient, lightDiffuse, lightSpecular;
+};
+
+// The layer's own programs: GL's fixed pipeline in the few forms the game
+// uses, each compiled with only what it needs (software WebGL runs every
+// instruction of a shader for every vertex and fragment, branches or not).
+enum variant : unsigned {
+  lit = 1,
+  textured = 2,
+  bitmap = 4,
+  ownMaterial = 8,
+  kVariants = 16
 };
 
 struct programInfo {
@@ -104,7 +139,7 @@ struct programInfo {
 };
 
 struct drawStore {
-  GLuint fixed = 0;
+  GLuint fixed[kVariants] = {};
   std::map<GLuint, programInfo> programs;
   std::map<GLuint, GLenum> shaderKinds;
   GLuint stream = 0;
@@ -146,7 +181,7 @@ GLuint compileShader(GLenum kind, const char *source) {
 }
 
 void bindAttributes(GLuint program) {
-  for (GLuint i = 0; i < 5; ++i)
+  for (GLuint i = 0; i < kAttributeCount; ++i)
     emscripten_glBindAttribLocation(program, i, kAttributes[i]);
 }
 
@@ -159,30 +194,49 @@ programInfo &info(GLuint program) {
   auto at = [program](const char *name) {
     return glGetUniformLocation(program, name);
   };
-  p.u = {at("u_projection"), at("u_modelview"),     at("u_mvp"),
-         at("u_normalMatrix"), at("u_lighting"),    at("u_normalize"),
-         at("u_lightPosition"), at("u_ambient"),    at("u_diffuse"),
-         at("u_specular"),   at("u_alpha"),         at("u_shininess"),
-         at("u_texturing"),  at("u_bitmap"),        at("u_texture")};
+  p.u = {at("u_projection"),    at("u_modelview"), at("u_mvp"),
+         at("u_normalMatrix"),  at("u_normalize"), at("u_lightPosition"),
+         at("u_ambient"),       at("u_diffuse"),   at("u_specular"),
+         at("u_alpha"),         at("u_shininess"), at("u_texture"),
+         at("u_emission"),      at("u_lightAmbient"), at("u_lightDiffuse"),
+         at("u_lightSpecular")};
   return s.programs.emplace(program, p).first->second;
 }
 
-GLuint fixedProgram() {
+GLuint fixedProgram(unsigned v) {
   drawStore &s = D();
-  if (s.fixed != 0)
-    return s.fixed;
+  if (s.fixed[v] != 0)
+    return s.fixed[v];
+  std::string defines;
+  if (v & lit)
+    defines += "#define LIGHTING\n";
+  if (v & textured)
+    defines += "#define TEXTURING\n";
+  if (v & bitmap)
+    defines += "#define BITMAP\n";
+  if (v & ownMaterial)
+    defines += "#define MATERIAL\n";
   GLuint program = glCreateProgram();
-  glAttachShader(program, compileShader(GL_VERTEX_SHADER, kFixedVertex));
-  glAttachShader(program, compileShader(GL_FRAGMENT_SHADER, kFixedFragment));
+  glAttachShader(program,
+                 compileShader(GL_VERTEX_SHADER, (defines + kFixedVertex).c_str()));
+  glAttachShader(program, compileShader(GL_FRAGMENT_SHADER,
+                                        (defines + kFixedFragment).c_str()));
   bindAttributes(program);
   emscripten_glLinkProgram(program);
   reportFailure(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
                 "program did not link");
-  s.fixed = program;
+  s.fixed[v] = program;
+  return program;
+}
+
+// The stream buffer and the attribute arrays, once there is a context.
+void prepare() {
+  drawStore &s = D();
+  if (s.stream != 0)
+    return;
   glGenBuffers(1, &s.stream);
   for (GLuint i = 0; i < 5; ++i)
     glEnableVertexAttribArray(i);
-  return program;
 }
 
 // Sets the uniforms of `program` for `d`, skipping what it holds already.
@@ -202,9 +256,6 @@ void upload(GLuint program, const drawState &d) {
     d.modelview.normalMatrix(n);
     glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, n);
   }
-  const bool lit = d.enables.lighting && d.program == 0;
-  if (all || d.enables.lighting != was.enables.lighting)
-    glUniform1i(u.lighting, lit ? 1 : 0);
   if (all || d.enables.normalize != was.enables.normalize)
     glUniform1i(u.normalize, d.enables.normalize ? 1 : 0);
   if (all || std::memcmp(&d.light, &was.light, sizeof d.light) != 0 ||
@@ -220,18 +271,18 @@ void upload(GLuint program, const drawState &d) {
       specular[i] = l.specular[i] * m.specular[i];
     }
     glUniform4fv(u.lightPosition, 1, l.position);
+    glUniform3fv(u.emission, 1, m.emission);
+    glUniform3fv(u.lightAmbient, 1, l.ambient);
+    glUniform3fv(u.lightDiffuse, 1, l.diffuse);
+    glUniform3fv(u.lightSpecular, 1, l.specular);
     glUniform3fv(u.ambient, 1, ambient);
     glUniform3fv(u.diffuse, 1, diffuse);
     glUniform3fv(u.specular, 1, specular);
     emscripten_glUniform1f(u.alpha, m.diffuse[3]);
     emscripten_glUniform1f(u.shininess, m.shininess);
   }
-  if (all || d.texture != was.texture) {
-    glUniform1i(u.texturing, d.texture != 0 ? 1 : 0);
+  if (all)
     glUniform1i(u.texture, 0);
-  }
-  if (all || d.window != was.window)
-    glUniform1i(u.bitmap, d.window ? 1 : 0);
   p.last = d;
   p.uploaded = true;
 }
@@ -255,17 +306,45 @@ void bindBuffer(GLuint buffer) {
                         reinterpret_cast<void *>(offsetof(vertex, lit)));
 }
 
-// Draws `count` vertices from `first` of `buffer` with state `d`.
-void draw(const drawState &d, GLuint buffer, shape kind, int first, int count) {
+// Draws `count` vertices from `first` of `buffer` with state `d`; with
+// `materials`, each vertex lit with its own material from that buffer.
+void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
+          GLuint materials = 0) {
   drawStore &s = D();
-  GLuint fixed = fixedProgram();
-  GLuint program = d.program != 0 ? d.program : fixed;
+  prepare();
+  const bool lights = d.enables.lighting;
+  const bool own = lights && materials != 0;
+  const unsigned v = (lights ? lit : 0) | (d.texture != 0 ? textured : 0) |
+                     (d.window ? bitmap : 0) | (own ? ownMaterial : 0);
+  GLuint program = d.program != 0 ? d.program : fixedProgram(v);
   makeCurrent(program);
   upload(program, d);
+  if (own) {
+    glBindBuffer(GL_ARRAY_BUFFER, materials);
+    const GLsizei stride = sizeof(vertexMaterial);
+    const struct {
+      GLuint slot;
+      int size;
+      size_t offset;
+    } parts[] = {{aAmbient, 3, offsetof(vertexMaterial, ambient)},
+                 {aDiffuse, 4, offsetof(vertexMaterial, diffuse)},
+                 {aSpecular, 3, offsetof(vertexMaterial, specular)},
+                 {aShininess, 1, offsetof(vertexMaterial, shininess)}};
+    for (const auto &p : parts) {
+      glEnableVertexAttribArray(p.slot);
+      glVertexAttribPointer(p.slot, p.size, GL_FLOAT, GL_FALSE, stride,
+                            reinterpret_cast<void *>(p.offset));
+    }
+  }
   bindBuffer(buffer);
   emscripten_glBindTexture(GL_TEXTURE_2D, d.texture);
   glDrawArrays(kind == shape::lines ? GL_LINES : GL_TRIANGLES, first, count);
   ++s.draws;
+  // Enabled arrays must cover every draw's vertices: the material arrays
+  // serve this draw alone.
+  if (own)
+    for (GLuint slot = aAmbient; slot < kAttributeCount; ++slot)
+      glDisableVertexAttribArray(slot);
 }
 
 // Moves object-space vertices into eye space.
@@ -330,7 +409,7 @@ void flush() {
   drawStore &s = D();
   if (s.waiting.empty())
     return;
-  fixedProgram();
+  prepare();
   // The stream buffer is respecified whole each time, so WebGL never waits
   // for the draw that used its last contents.
   glBindBuffer(GL_ARRAY_BUFFER, s.stream);
@@ -343,21 +422,21 @@ void flush() {
   draw(s.waitingState, s.stream, s.waitingKind, 0, count);
 }
 
-void drawBuffer(GLuint buffer, shape kind, int first, int count) {
+void drawBuffer(GLuint buffer, shape kind, int first, int count,
+                GLuint materials) {
   flush();
   if (feedbackMode())
     return;
-  draw(currentDrawState(true), buffer, kind, first, count);
+  draw(currentDrawState(true), buffer, kind, first, count, materials);
 }
 
-GLuint makeBuffer(const std::vector<vertex> &vertices) {
+GLuint makeBuffer(const void *data, size_t bytes) {
   flush();
   GLuint buffer = 0;
   glGenBuffers(1, &buffer);
   glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(vertices.size() * sizeof(vertex)),
-               vertices.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data,
+               GL_STATIC_DRAW);
   D().boundBuffer = 0;
   return buffer;
 }

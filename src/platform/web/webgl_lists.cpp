@@ -26,13 +26,23 @@ struct listCall {
 struct segment {
   shape kind;
   int first, count;
+  bool ownMaterial; // every front material value set by the list before it
 };
 
 struct displayList {
   std::vector<listCall> calls;
   std::vector<segment> segments;
   std::vector<vertex> smooth, flat;
-  GLuint smoothBuffer = 0, flatBuffer = 0;
+  std::vector<vertexMaterial> materials; // one per vertex, when ownMaterial
+  bool ownMaterial = false;
+  GLuint smoothBuffer = 0, flatBuffer = 0, materialBuffer = 0;
+};
+
+// The front material values a list has set so far while it is compiled.
+struct listMaterial {
+  vertexMaterial values{};
+  bool ambient = false, diffuse = false, specular = false, shininess = false;
+  bool complete() const { return ambient && diffuse && specular && shininess; }
 };
 
 struct listStore {
@@ -46,6 +56,8 @@ struct listStore {
            std::vector<float>>
       keyed;
   float savedNormal[3], savedTex[2], savedColour[4];
+  listMaterial material;
+  recordedCall materialCall = nullptr;
   std::vector<vertex> smooth, flat;
 };
 
@@ -61,13 +73,70 @@ void playAttributes(const float *a) {
 void drawSegment(displayList &list, const segment &seg) {
   bool flat = flatShading();
   GLuint &buffer = flat ? list.flatBuffer : list.smoothBuffer;
+  const std::vector<vertex> &vertices = flat ? list.flat : list.smooth;
   if (buffer == 0)
-    buffer = makeBuffer(flat ? list.flat : list.smooth);
-  drawBuffer(buffer, seg.kind, seg.first, seg.count);
+    buffer = makeBuffer(vertices.data(), vertices.size() * sizeof(vertex));
+  if (list.ownMaterial && list.materialBuffer == 0)
+    list.materialBuffer =
+        makeBuffer(list.materials.data(),
+                   list.materials.size() * sizeof(vertexMaterial));
+  drawBuffer(buffer, seg.kind, seg.first, seg.count,
+             list.ownMaterial ? list.materialBuffer : 0);
+}
+
+// A list whose lit geometry all comes after it has set every front material
+// value carries its materials in its vertices: its material calls then
+// need not split its geometry. They are replaced by one call at its end,
+// which leaves the material the list's last calls set, and geometry that
+// only material calls separated is drawn at once.
+void carryMaterials(displayList &list, const listMaterial &last,
+                    recordedCall materialCall) {
+  if (list.segments.empty() || materialCall == nullptr)
+    return;
+  for (const segment &seg : list.segments)
+    if (!seg.ownMaterial)
+      return;
+  std::vector<listCall> calls;
+  for (const listCall &c : list.calls) {
+    if (c.call == materialCall)
+      continue;
+    if (c.call == nullptr && !calls.empty() && calls.back().call == nullptr) {
+      segment &prev = list.segments[static_cast<size_t>(calls.back().segment)];
+      const segment &next = list.segments[static_cast<size_t>(c.segment)];
+      if (prev.kind == next.kind && prev.first + prev.count == next.first) {
+        prev.count += next.count;
+        continue;
+      }
+    }
+    calls.push_back(c);
+  }
+  const vertexMaterial &m = last.values;
+  const float shininess = m.shininess;
+  const struct {
+    GLenum name;
+    const float *v;
+  } values[] = {{GL_AMBIENT, m.ambient}, {GL_DIFFUSE, m.diffuse},
+                {GL_SPECULAR, m.specular}, {GL_SHININESS, &shininess}};
+  for (const auto &value : values) {
+    listCall c;
+    c.call = materialCall;
+    c.args[0] = GL_FRONT;
+    c.args[1] = static_cast<float>(value.name);
+    const int n = value.name == GL_SHININESS ? 1 : 4;
+    float full[4] = {value.v[0], n > 1 ? value.v[1] : 0, n > 1 ? value.v[2] : 0,
+                     n > 1 ? 1.0f : 0};
+    // Ambient and specular keep their own alpha, which lighting never uses.
+    if (value.name == GL_DIFFUSE)
+      full[3] = m.diffuse[3];
+    std::memcpy(c.args + 2, full, static_cast<size_t>(n) * sizeof(float));
+    calls.push_back(c);
+  }
+  list.calls = std::move(calls);
+  list.ownMaterial = true;
 }
 
 void releaseBuffers(displayList &list) {
-  for (GLuint buffer : {list.smoothBuffer, list.flatBuffer})
+  for (GLuint buffer : {list.smoothBuffer, list.flatBuffer, list.materialBuffer})
     if (buffer != 0)
       glDeleteBuffers(1, &buffer);
 }
@@ -123,20 +192,53 @@ void recordGeometry(GLenum mode, const std::vector<vertex> &primitive) {
   const int count = static_cast<int>(s.smooth.size());
   list.smooth.insert(list.smooth.end(), s.smooth.begin(), s.smooth.end());
   list.flat.insert(list.flat.end(), s.flat.begin(), s.flat.end());
+  const bool own = s.material.complete();
+  list.materials.insert(list.materials.end(), s.smooth.size(), s.material.values);
   // Geometry right after geometry of the same kind joins its draw.
   if (!list.calls.empty() && list.calls.back().call == nullptr) {
     segment &last = list.segments[static_cast<size_t>(list.calls.back().segment)];
-    if (last.kind == kind) {
+    if (last.kind == kind && last.ownMaterial == own) {
       last.count += count;
       return;
     }
   }
-  list.segments.push_back({kind, first, count});
+  list.segments.push_back({kind, first, count, own});
   listCall c;
   c.segment = static_cast<int>(list.segments.size() - 1);
   list.calls.push_back(c);
   if (s.compileMode == GL_COMPILE_AND_EXECUTE)
     submit(kind, s.smooth);
+}
+
+bool recordMaterial(recordedCall call, const float *args, int count) {
+  listStore &s = L();
+  if (s.compiling != 0 && !insidePrimitive()) {
+    s.materialCall = call;
+    const GLenum face = static_cast<GLenum>(args[0]);
+    const GLenum name = static_cast<GLenum>(args[1]);
+    const float *v = args + 2;
+    listMaterial &m = s.material;
+    // Lighting uses the front material alone.
+    if (face != GL_BACK) {
+      if (name == GL_AMBIENT || name == GL_AMBIENT_AND_DIFFUSE) {
+        std::memcpy(m.values.ambient, v, sizeof m.values.ambient);
+        m.ambient = true;
+      }
+      if (name == GL_DIFFUSE || name == GL_AMBIENT_AND_DIFFUSE) {
+        std::memcpy(m.values.diffuse, v, sizeof m.values.diffuse);
+        m.diffuse = true;
+      }
+      if (name == GL_SPECULAR) {
+        std::memcpy(m.values.specular, v, sizeof m.values.specular);
+        m.specular = true;
+      }
+      if (name == GL_SHININESS) {
+        m.values.shininess = v[0];
+        m.shininess = true;
+      }
+    }
+  }
+  return record(call, args, count, true);
 }
 
 } // namespace webgl
@@ -177,6 +279,8 @@ void glNewList(GLuint name, GLenum mode) {
   s.compileMode = mode;
   s.building = displayList();
   s.keyed.clear();
+  s.material = listMaterial();
+  s.materialCall = nullptr;
   currentAttributes(s.savedNormal, s.savedTex, s.savedColour);
   if (name >= s.nextName)
     s.nextName = name + 1;
@@ -186,6 +290,7 @@ void glEndList() {
   listStore &s = L();
   if (s.compiling == 0)
     return;
+  carryMaterials(s.building, s.material, s.materialCall);
   // The list leaves the current normal, texture coordinate and colour its
   // calls set; compiling alone must leave them as they were.
   float a[9];
@@ -204,8 +309,13 @@ void glEndList() {
 
 void glCallList(GLuint name) {
   const float arg = static_cast<float>(name);
-  if (record(playCallList, &arg, 1))
+  if (record(playCallList, &arg, 1)) {
+    // The called list may set anything: what this list has set is unknown
+    // from here on.
+    L().keyed.clear();
+    L().material = listMaterial();
     return;
+  }
   callList(name);
 }
 

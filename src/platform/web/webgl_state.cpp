@@ -230,7 +230,7 @@ namespace {
 void playEnable(const float *a) { glEnable(static_cast<GLenum>(a[0])); }
 void playDisable(const float *a) { glDisable(static_cast<GLenum>(a[0])); }
 void playBindTexture(const float *a) {
-  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(a[0]));
+  glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(a[2]));
 }
 void playPushMatrix(const float *) { glPushMatrix(); }
 void playPopMatrix(const float *) { glPopMatrix(); }
@@ -530,7 +530,7 @@ void glMaterialfv(GLenum face, GLenum pname, const GLfloat *v) {
   int n = pname == GL_SHININESS ? 1 : 4;
   float args[6] = {static_cast<float>(face), static_cast<float>(pname), 0, 0, 0, 0};
   std::memcpy(args + 2, v, n * sizeof(float));
-  if (record(playMaterial, args, 2 + n, true))
+  if (recordMaterial(playMaterial, args, 2 + n))
     return;
   // Without two-sided lighting GL lights every face with the front material.
   if (face == GL_BACK)
@@ -598,7 +598,10 @@ void glTexEnvi(GLenum, GLenum, GLint) {
 }
 
 void glBindTexture(GLenum target, GLuint name) {
-  if (recorded(playBindTexture, {static_cast<float>(name)}))
+  // Keyed by nothing: a list binding the texture it has bound already
+  // records nothing.
+  const float args[3] = {0, 0, static_cast<float>(name)};
+  if (record(playBindTexture, args, 3, true))
     return;
   if (name == S().boundTexture)
     return;

@@ -321,6 +321,53 @@ describe('the browser build', () => {
   });
 });
 
+// The reference-frame replay (tests/web/heavy_frames_web.cpp, built beside
+// the site in web-tests/) drawn by the browser build: every scene's canvas
+// must match the picture the Linux game drew (tests/fixtures/heavy_frames).
+// This is where lighting, materials, display lists, the effects' batches and
+// the HUD's text all show. The two software rasterisers (llvmpipe and
+// SwiftShader) part at triangle edges and in texture filtering, and these
+// frames hold far more edges than the menu: at most 2% of the pixels may
+// differ beyond the menu's 3% (measured: 0.5% to 1.05%). A wrong material,
+// light, matrix or blend colours whole objects, far more than that.
+const replay = path.resolve(process.env.ATOLL_WEB_REPLAY || path.join(repo, 'build-web/web-tests'));
+const SCENES = ['explosions', 'smite', 'beam', 'smite_beam'];
+test('the heavy replay draws the Linux game\'s reference frames', async (t) => {
+  if (!existsSync(path.join(replay, 'heavy_frames_web.wasm'))) {
+    t.skip(`no replay in ${replay} (the browser build's web-tests/)`);
+    return;
+  }
+  const dir = artifactDir('HeavyFrames');
+  const folder = path.join(server.root, 'Atoll replay');
+  cpSync(server.folder('Atoll site'), folder, { recursive: true });
+  cpSync(path.join(replay, 'heavy_frames_web.js'), path.join(folder, 'atoll.js'));
+  cpSync(path.join(replay, 'heavy_frames_web.wasm'), path.join(folder, 'heavy_frames_web.wasm'));
+  const g = await GamePage.open(browser, server.url('Atoll replay'));
+  const shares = {};
+  try {
+    await g.page.$eval('#canvas', (c) => c.scrollIntoView());
+    for (const scene of SCENES) {
+      const drawn = await waitFor(async () =>
+        (await g.page.evaluate(() => window.Module.sceneDrawn)) === scene || (await g.ended()), 120);
+      assert.ok(drawn && !(await g.ended()), `scene ${scene} never drawn:\n${await g.stream('err')}`);
+      const picture = path.join(dir, `${scene}.png`);
+      await g.canvasPicture(picture);
+      const want = decodePng(readFileSync(path.join(repo, 'tests/fixtures/heavy_frames', `${scene}.png`)));
+      shares[scene] = differingShare(want, decodePng(readFileSync(picture)), 0.03);
+      await g.page.evaluate(() => { window.Module.sceneTaken = true; });
+    }
+    assert.equal(await endStatus(g), '0');
+  } finally {
+    await saveConsole(g, dir);
+    await g.close();
+  }
+  writeFileSync(path.join(dir, 'shares.json'), JSON.stringify(shares, null, 1));
+  for (const scene of SCENES)
+    assert.ok(shares[scene] <= 0.02,
+      `${scene}: ${(shares[scene] * 100).toFixed(2)}% of the pixels differ from the Linux game's beyond 3%`);
+  expectCleanPage(g);
+});
+
 // Runs the Linux game in `cwd` on SDL's dummy audio driver, on $DISPLAY or
 // under xvfb-run; its status (as the shell sees it) and console.
 function runLinuxGame(binary, cwd) {

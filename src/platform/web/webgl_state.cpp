@@ -680,6 +680,9 @@ void glFlush() {
   emscripten_glFlush();
 }
 
+// WebGL has one drawing buffer to read from.
+void glReadBuffer(GLenum) {}
+
 void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
                   GLenum type, void *pixels) {
   flush();

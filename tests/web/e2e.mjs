@@ -365,7 +365,7 @@ test('the heavy replay draws the Linux game\'s reference frames', async (t) => {
   for (const scene of SCENES)
     assert.ok(shares[scene] <= 0.02,
       `${scene}: ${(shares[scene] * 100).toFixed(2)}% of the pixels differ from the Linux game's beyond 3%`);
-  expectCleanPage(g);
+  assert.deepEqual(g.problems, [], 'the page met problems');
 });
 
 // Runs the Linux game in `cwd` on SDL's dummy audio driver, on $DISPLAY or

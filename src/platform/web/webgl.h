@@ -20,6 +20,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace webgl {
@@ -143,6 +144,11 @@ GLuint makeBuffer(const void *data, size_t bytes);
 void makeCurrent(GLuint program);
 // Draw calls made so far (for the page's own counter of draws per frame).
 unsigned long drawCalls();
+
+// The game's GLSL 1.20 source of a `kind` shader as GLSL ES 1.00 for WebGL:
+// no version line, GL's built-in attributes and uniforms named as the
+// layer's own, the line numbers kept.
+std::string rewriteShader(GLenum kind, const std::string &source);
 
 // --- display lists (webgl_lists.cpp) ---
 

@@ -1,0 +1,168 @@
+// The browser's GL layer where it computes on the CPU alone: GL's primitive
+// types assembled into triangles and lines (with flat shading's provoking
+// vertices), the game's shaders rewritten for WebGL, and the normal matrix.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/web/webgl.h"
+
+namespace {
+
+using webgl::vertex;
+
+// Vertex i sits at (i, 0, 0) with colour red = i and normal (0, 0, i).
+std::vector<vertex> numbered(int n) {
+  std::vector<vertex> v(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    vertex &x = v[static_cast<size_t>(i)];
+    x = vertex{};
+    x.pos[0] = x.lit[0] = static_cast<float>(i);
+    x.colour[0] = static_cast<float>(i);
+    x.colour[3] = 1;
+    x.normal[2] = static_cast<float>(i);
+  }
+  return v;
+}
+
+struct assemblyCase {
+  const char *name;
+  GLenum mode;
+  int vertices;
+  webgl::shape kind;
+  std::vector<int> order;     // input vertex of each output vertex
+  std::vector<int> provoking; // per triangle or line
+};
+
+// Worked out from GL's definitions: strips keep one winding by turning every
+// other triangle round, quad k of a strip is 2k, 2k+1, 2k+3, 2k+2 round its
+// edge, a polygon is a fan whose flat colour is its first vertex's, and a
+// loop closes with its last vertex back to its first. Vertices left over
+// from an incomplete last primitive draw nothing.
+const assemblyCase kCases[] = {
+    {"triangles", GL_TRIANGLES, 7, webgl::shape::triangles,
+     {0, 1, 2, 3, 4, 5}, {2, 5}},
+    {"strip", GL_TRIANGLE_STRIP, 5, webgl::shape::triangles,
+     {0, 1, 2, 2, 1, 3, 2, 3, 4}, {2, 3, 4}},
+    {"fan", GL_TRIANGLE_FAN, 5, webgl::shape::triangles,
+     {0, 1, 2, 0, 2, 3, 0, 3, 4}, {2, 3, 4}},
+    {"quads", GL_QUADS, 9, webgl::shape::triangles,
+     {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, {3, 3, 7, 7}},
+    {"quad strip", GL_QUAD_STRIP, 7, webgl::shape::triangles,
+     {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}, {3, 3, 5, 5}},
+    {"polygon", GL_POLYGON, 5, webgl::shape::triangles,
+     {0, 1, 2, 0, 2, 3, 0, 3, 4}, {0, 0, 0}},
+    {"lines", GL_LINES, 5, webgl::shape::lines, {0, 1, 2, 3}, {1, 3}},
+    {"line strip", GL_LINE_STRIP, 3, webgl::shape::lines, {0, 1, 1, 2}, {1, 2}},
+    {"line loop", GL_LINE_LOOP, 3, webgl::shape::lines,
+     {0, 1, 1, 2, 2, 0}, {1, 2, 0}},
+    {"too few for a quad", GL_QUADS, 3, webgl::shape::triangles, {}, {}},
+};
+
+TEST(Assembly, EachPrimitiveTypeGivesGLsTrianglesAndLines) {
+  for (const assemblyCase &c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<vertex> out;
+    webgl::shape kind;
+    ASSERT_TRUE(webgl::assemble(c.mode, numbered(c.vertices), false, &out, &kind));
+    if (!c.order.empty())
+      EXPECT_EQ(kind, c.kind);
+    ASSERT_EQ(out.size(), c.order.size());
+    for (size_t i = 0; i < out.size(); ++i) {
+      // Smooth shading: every vertex keeps its own values.
+      EXPECT_EQ(out[i].pos[0], c.order[i]) << "vertex " << i;
+      EXPECT_EQ(out[i].colour[0], c.order[i]) << "vertex " << i;
+    }
+  }
+}
+
+TEST(Assembly, FlatShadingGivesEachGroupItsProvokingVertex) {
+  for (const assemblyCase &c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<vertex> out;
+    webgl::shape kind;
+    ASSERT_TRUE(webgl::assemble(c.mode, numbered(c.vertices), true, &out, &kind));
+    const size_t per = kind == webgl::shape::lines ? 2 : 3;
+    ASSERT_EQ(out.size(), c.provoking.size() * per);
+    for (size_t i = 0; i < out.size(); ++i) {
+      const float p = static_cast<float>(c.provoking[i / per]);
+      // Its place stays its own; its colour, normal and the point it is lit
+      // from are the provoking vertex's.
+      EXPECT_EQ(out[i].pos[0], c.order[i]) << "vertex " << i;
+      EXPECT_EQ(out[i].colour[0], p) << "vertex " << i;
+      EXPECT_EQ(out[i].normal[2], p) << "vertex " << i;
+      EXPECT_EQ(out[i].lit[0], p) << "vertex " << i;
+    }
+  }
+}
+
+TEST(Assembly, PointsAreRefused) {
+  std::vector<vertex> out;
+  webgl::shape kind;
+  EXPECT_FALSE(webgl::assemble(GL_POINTS, numbered(3), false, &out, &kind));
+  EXPECT_TRUE(out.empty());
+}
+
+TEST(ShaderRewrite, BuiltInsBecomeTheLayersOwnAndTheVersionLineGoes) {
+  const std::string vertex = "#version 120\n"
+                             "varying vec3 n;\n"
+                             "void main() {\n"
+                             "  n = gl_NormalMatrix * gl_Normal;\n"
+                             "  gl_FrontColor = gl_Color;\n"
+                             "  vec4 my_gl_Vertex2 = gl_Vertex;\n"
+                             "  gl_Position = gl_ModelViewProjectionMatrix * "
+                             "gl_Vertex;\n"
+                             "}\n";
+  const std::string out = webgl::rewriteShader(GL_VERTEX_SHADER, vertex);
+  EXPECT_EQ(out.find("#version"), std::string::npos);
+  EXPECT_NE(out.find("n = u_normalMatrix * a_normal;"), std::string::npos) << out;
+  EXPECT_NE(out.find("v_colour = a_colour;"), std::string::npos) << out;
+  // Only whole names change.
+  EXPECT_NE(out.find("vec4 my_gl_Vertex2 = a_position;"), std::string::npos) << out;
+  EXPECT_NE(out.find("gl_Position = u_mvp * a_position;"), std::string::npos) << out;
+  // The game's second line is line 2 again, for the compiler's messages.
+  EXPECT_NE(out.find("#line 2\nvarying vec3 n;"), std::string::npos) << out;
+
+  const std::string fragment = "#version 120\n"
+                               "void main() {\n"
+                               "  vec4 lp = gl_LightSource[0].position;\n"
+                               "  gl_FragColor = gl_Color * lp;\n"
+                               "}\n";
+  const std::string f = webgl::rewriteShader(GL_FRAGMENT_SHADER, fragment);
+  // In a fragment shader the colour is the one the vertex shader passed on.
+  EXPECT_NE(f.find("vec4 lp = u_lightPosition;"), std::string::npos) << f;
+  EXPECT_NE(f.find("gl_FragColor = v_colour * lp;"), std::string::npos) << f;
+  EXPECT_NE(f.find("precision"), std::string::npos) << f;
+}
+
+TEST(Matrices, TheNormalMatrixUndoesAScaleAndKeepsARotation) {
+  webgl::mat4 scale = webgl::mat4::identity();
+  scale.m[0] = 2;
+  scale.m[5] = 4;
+  scale.m[10] = 8;
+  float n[9];
+  scale.normalMatrix(n);
+  const float wantScale[9] = {0.5f, 0, 0, 0, 0.25f, 0, 0, 0, 0.125f};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_FLOAT_EQ(n[i], wantScale[i]) << i;
+
+  // 90 degrees about z: x goes to y; a rotation is its own normal matrix.
+  webgl::mat4 turn{};
+  turn.m[1] = 1;
+  turn.m[4] = -1;
+  turn.m[10] = turn.m[15] = 1;
+  turn.normalMatrix(n);
+  const float wantTurn[9] = {0, 1, 0, -1, 0, 0, 0, 0, 1};
+  for (int i = 0; i < 9; ++i)
+    EXPECT_NEAR(n[i], wantTurn[i], 1e-6) << i;
+
+  // Products apply right to left, as glMultMatrix composes: the scale first.
+  const float p[3] = {1, 1, 1};
+  float out[3];
+  (turn * scale).transformPoint(p, out);
+  EXPECT_FLOAT_EQ(out[0], -4);
+  EXPECT_FLOAT_EQ(out[1], 2);
+  EXPECT_FLOAT_EQ(out[2], 8);
+}
+
+} // namespace

@@ -127,6 +127,11 @@ GLuint boundTexture();
 // first when its state differs. Vertices are in object space: they are moved
 // into eye space here when no program of the game's own is in use.
 void submit(shape kind, const std::vector<vertex> &geometry);
+// Adds triangles or lines given by index into `vertices` (object space;
+// moved into eye space in place), each vertex uploaded once however many of
+// them share it. Only for geometry that flat shading leaves as it is.
+void submitIndexed(shape kind, std::vector<vertex> &vertices,
+                   const uint32_t *indices, size_t count);
 // Adds geometry already in normalised device coordinates (glyphs), drawn
 // with `texture` modulated by the vertex colour, lighting off.
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry);
@@ -202,6 +207,7 @@ void emscripten_glShaderSource(GLuint, GLsizei, const GLchar *const *,
                                const GLint *);
 void emscripten_glBindAttribLocation(GLuint, GLuint, const GLchar *);
 void emscripten_glUniform1f(GLint, GLfloat);
+void emscripten_glDrawElements(GLenum, GLsizei, GLenum, const void *);
 void emscripten_glFinish();
 void emscripten_glFlush();
 void emscripten_glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,

@@ -7,6 +7,7 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <map>
@@ -145,8 +146,13 @@ struct drawStore {
   GLuint stream = 0;
   GLuint boundBuffer = 0;
   GLuint current = 0; // the program WebGL has current
-  // The waiting batch.
+  // The waiting batch: its vertices and, since WebGL 1 indexes with 16 bits,
+  // at most 65536 of them, drawn by index.
   std::vector<vertex> waiting;
+  std::vector<uint16_t> waitingIndices;
+  GLuint indexBuffer = 0;
+  std::vector<int> remap; // where each submitted vertex lies in `waiting`
+  std::vector<vertex> unique;
   shape waitingKind = shape::triangles;
   drawState waitingState;
   unsigned long draws = 0;
@@ -235,6 +241,7 @@ void prepare() {
   if (s.stream != 0)
     return;
   glGenBuffers(1, &s.stream);
+  glGenBuffers(1, &s.indexBuffer);
   for (GLuint i = 0; i < 5; ++i)
     glEnableVertexAttribArray(i);
 }
@@ -306,10 +313,11 @@ void bindBuffer(GLuint buffer) {
                         reinterpret_cast<void *>(offsetof(vertex, lit)));
 }
 
-// Draws `count` vertices from `first` of `buffer` with state `d`; with
+// Draws `count` vertices from `first` of `buffer` with state `d` (with
+// `indexed`, the first `count` indices of the index buffer); with
 // `materials`, each vertex lit with its own material from that buffer.
 void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
-          GLuint materials = 0) {
+          GLuint materials = 0, bool indexed = false) {
   drawStore &s = D();
   prepare();
   const bool lights = d.enables.lighting;
@@ -338,7 +346,11 @@ void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
   }
   bindBuffer(buffer);
   emscripten_glBindTexture(GL_TEXTURE_2D, d.texture);
-  glDrawArrays(kind == shape::lines ? GL_LINES : GL_TRIANGLES, first, count);
+  const GLenum mode = kind == shape::lines ? GL_LINES : GL_TRIANGLES;
+  if (indexed)
+    emscripten_glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
+  else
+    glDrawArrays(mode, first, count);
   ++s.draws;
   // Enabled arrays must cover every draw's vertices: the material arrays
   // serve this draw alone.
@@ -366,19 +378,71 @@ void toEye(std::vector<vertex> &v, size_t from) {
   }
 }
 
-void join(const drawState &d, shape kind, const std::vector<vertex> &geometry,
-          bool eyeSpace) {
+const size_t kMostVertices = 65536;
+
+// Makes `d` and `kind` the waiting batch's, drawing what waits first if it
+// was drawn otherwise.
+void waitWith(const drawState &d, shape kind) {
   drawStore &s = D();
   if (!s.waiting.empty() && (s.waitingKind != kind || !(s.waitingState == d)))
     flush();
-  if (s.waiting.empty()) {
-    s.waitingKind = kind;
-    s.waitingState = d;
-  }
-  const size_t from = s.waiting.size();
-  s.waiting.insert(s.waiting.end(), geometry.begin(), geometry.end());
+  s.waitingKind = kind;
+  s.waitingState = d;
+}
+
+// Adds groups (triangles or lines) of `vertices` by index to the waiting
+// batch; a vertex that several groups share is added once, as long as the
+// batch holds it.
+void joinIndexed(const drawState &d, shape kind, std::vector<vertex> &vertices,
+                 const uint32_t *indices, size_t count, bool eyeSpace) {
+  drawStore &s = D();
+  waitWith(d, kind);
   if (eyeSpace)
-    toEye(s.waiting, from);
+    toEye(vertices, 0);
+  const size_t per = kind == shape::lines ? 2 : 3;
+  s.remap.assign(vertices.size(), -1);
+  for (size_t g = 0; g + per <= count; g += per) {
+    if (s.waiting.size() + per > kMostVertices) {
+      flush();
+      s.waitingKind = kind;
+      s.waitingState = d;
+      s.remap.assign(vertices.size(), -1);
+    }
+    for (size_t k = 0; k < per; ++k) {
+      const uint32_t i = indices[g + k];
+      if (s.remap[i] < 0) {
+        s.remap[i] = static_cast<int>(s.waiting.size());
+        s.waiting.push_back(vertices[i]);
+      }
+      s.waitingIndices.push_back(static_cast<uint16_t>(s.remap[i]));
+    }
+  }
+}
+
+// Adds independent groups, every vertex its own.
+void join(const drawState &d, shape kind, const std::vector<vertex> &geometry,
+          bool eyeSpace) {
+  drawStore &s = D();
+  waitWith(d, kind);
+  const size_t per = kind == shape::lines ? 2 : 3;
+  for (size_t from = 0; from + per <= geometry.size();) {
+    if (s.waiting.size() + per > kMostVertices) {
+      flush();
+      s.waitingKind = kind;
+      s.waitingState = d;
+    }
+    // As many whole groups as the batch still takes.
+    const size_t room = (kMostVertices - s.waiting.size()) / per * per;
+    const size_t n = std::min(room, (geometry.size() - from) / per * per);
+    const size_t at = s.waiting.size();
+    s.waiting.insert(s.waiting.end(), geometry.begin() + from,
+                     geometry.begin() + from + n);
+    for (size_t k = 0; k < n; ++k)
+      s.waitingIndices.push_back(static_cast<uint16_t>(at + k));
+    if (eyeSpace)
+      toEye(s.waiting, at);
+    from += n;
+  }
 }
 
 } // namespace
@@ -387,6 +451,13 @@ void submit(shape kind, const std::vector<vertex> &geometry) {
   // A program of the game's own computes from object space itself.
   const bool objectSpace = currentDrawState(false).program != 0;
   join(currentDrawState(objectSpace), kind, geometry, !objectSpace);
+}
+
+void submitIndexed(shape kind, std::vector<vertex> &vertices,
+                   const uint32_t *indices, size_t count) {
+  const bool objectSpace = currentDrawState(false).program != 0;
+  joinIndexed(currentDrawState(objectSpace), kind, vertices, indices, count,
+              !objectSpace);
 }
 
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry) {
@@ -410,16 +481,21 @@ void flush() {
   if (s.waiting.empty())
     return;
   prepare();
-  // The stream buffer is respecified whole each time, so WebGL never waits
-  // for the draw that used its last contents.
+  // The stream buffers are respecified whole each time, so WebGL never
+  // waits for the draw that used their last contents.
   glBindBuffer(GL_ARRAY_BUFFER, s.stream);
   glBufferData(GL_ARRAY_BUFFER,
                static_cast<GLsizeiptr>(s.waiting.size() * sizeof(vertex)),
                s.waiting.data(), GL_STREAM_DRAW);
   s.boundBuffer = 0; // pointers must be set again for the new storage
-  const int count = static_cast<int>(s.waiting.size());
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+               static_cast<GLsizeiptr>(s.waitingIndices.size() * sizeof(uint16_t)),
+               s.waitingIndices.data(), GL_STREAM_DRAW);
+  const int count = static_cast<int>(s.waitingIndices.size());
   s.waiting.clear();
-  draw(s.waitingState, s.stream, s.waitingKind, 0, count);
+  s.waitingIndices.clear();
+  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, true);
 }
 
 void drawBuffer(GLuint buffer, shape kind, int first, int count,

@@ -3,6 +3,7 @@
 // independent triangles and lines, with flat shading applied.
 #include "platform/web/webgl.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace webgl {
@@ -147,6 +148,7 @@ struct clientArray {
 struct clientArrays {
   clientArray vertices, normals, texCoords, colours;
   std::vector<vertex> gathered;
+  std::vector<uint32_t> relative;
 };
 
 clientArrays &C() {
@@ -274,18 +276,47 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
   if (!c.vertices.enabled || c.vertices.data == nullptr || count <= 0 ||
       indices == nullptr)
     return;
+  auto index = [&](GLsizei i) -> uint32_t {
+    if (type == GL_UNSIGNED_INT)
+      return static_cast<const GLuint *>(indices)[i];
+    if (type == GL_UNSIGNED_SHORT)
+      return static_cast<const GLushort *>(indices)[i];
+    return static_cast<const GLubyte *>(indices)[i];
+  };
+  uint32_t lowest = index(0), highest = lowest;
+  for (GLsizei i = 1; i < count; ++i) {
+    lowest = std::min(lowest, index(i));
+    highest = std::max(highest, index(i));
+  }
+  // Each vertex of the used range once, and the triangles by index: the
+  // effects' batches share most corners. Only where flat shading changes
+  // nothing: unlit, and every triangle of one colour (or smooth shading).
+  if (mode == GL_TRIANGLES && !compilingList() && !feedbackMode() &&
+      !currentDrawState(false).enables.lighting) {
+    c.gathered.clear();
+    for (uint32_t i = lowest; i <= highest; ++i)
+      c.gathered.push_back(gather(i));
+    c.relative.clear();
+    bool sameColours = true;
+    for (GLsizei i = 0; i < count; ++i)
+      c.relative.push_back(index(i) - lowest);
+    if (flatShading())
+      for (GLsizei t = 0; t + 2 < count && sameColours; t += 3)
+        for (int k = 0; k < 2; ++k)
+          sameColours = sameColours &&
+                        std::memcmp(c.gathered[c.relative[t + k]].colour,
+                                    c.gathered[c.relative[t + 2]].colour,
+                                    sizeof(float) * 4) == 0;
+    if (sameColours) {
+      submitIndexed(shape::triangles, c.gathered, c.relative.data(),
+                    static_cast<size_t>(count) / 3 * 3);
+      return;
+    }
+  }
   c.gathered.clear();
   c.gathered.reserve(static_cast<size_t>(count));
-  for (GLsizei i = 0; i < count; ++i) {
-    size_t index;
-    if (type == GL_UNSIGNED_INT)
-      index = static_cast<const GLuint *>(indices)[i];
-    else if (type == GL_UNSIGNED_SHORT)
-      index = static_cast<const GLushort *>(indices)[i];
-    else
-      index = static_cast<const GLubyte *>(indices)[i];
-    c.gathered.push_back(gather(index));
-  }
+  for (GLsizei i = 0; i < count; ++i)
+    c.gathered.push_back(gather(index(i)));
   finishPrimitive(mode, c.gathered);
 }
 

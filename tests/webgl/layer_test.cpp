@@ -40,22 +40,50 @@ struct assemblyCase {
 // loop closes with its last vertex back to its first. Vertices left over
 // from an incomplete last primitive draw nothing.
 const assemblyCase kCases[] = {
-    {"triangles", GL_TRIANGLES, 7, webgl::shape::triangles,
-     {0, 1, 2, 3, 4, 5}, {2, 5}},
-    {"strip", GL_TRIANGLE_STRIP, 5, webgl::shape::triangles,
-     {0, 1, 2, 2, 1, 3, 2, 3, 4}, {2, 3, 4}},
-    {"fan", GL_TRIANGLE_FAN, 5, webgl::shape::triangles,
-     {0, 1, 2, 0, 2, 3, 0, 3, 4}, {2, 3, 4}},
-    {"quads", GL_QUADS, 9, webgl::shape::triangles,
-     {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7}, {3, 3, 7, 7}},
-    {"quad strip", GL_QUAD_STRIP, 7, webgl::shape::triangles,
-     {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4}, {3, 3, 5, 5}},
-    {"polygon", GL_POLYGON, 5, webgl::shape::triangles,
-     {0, 1, 2, 0, 2, 3, 0, 3, 4}, {0, 0, 0}},
+    {"triangles",
+     GL_TRIANGLES,
+     7,
+     webgl::shape::triangles,
+     {0, 1, 2, 3, 4, 5},
+     {2, 5}},
+    {"strip",
+     GL_TRIANGLE_STRIP,
+     5,
+     webgl::shape::triangles,
+     {0, 1, 2, 2, 1, 3, 2, 3, 4},
+     {2, 3, 4}},
+    {"fan",
+     GL_TRIANGLE_FAN,
+     5,
+     webgl::shape::triangles,
+     {0, 1, 2, 0, 2, 3, 0, 3, 4},
+     {2, 3, 4}},
+    {"quads",
+     GL_QUADS,
+     9,
+     webgl::shape::triangles,
+     {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7},
+     {3, 3, 7, 7}},
+    {"quad strip",
+     GL_QUAD_STRIP,
+     7,
+     webgl::shape::triangles,
+     {0, 1, 3, 0, 3, 2, 2, 3, 5, 2, 5, 4},
+     {3, 3, 5, 5}},
+    {"polygon",
+     GL_POLYGON,
+     5,
+     webgl::shape::triangles,
+     {0, 1, 2, 0, 2, 3, 0, 3, 4},
+     {0, 0, 0}},
     {"lines", GL_LINES, 5, webgl::shape::lines, {0, 1, 2, 3}, {1, 3}},
     {"line strip", GL_LINE_STRIP, 3, webgl::shape::lines, {0, 1, 1, 2}, {1, 2}},
-    {"line loop", GL_LINE_LOOP, 3, webgl::shape::lines,
-     {0, 1, 1, 2, 2, 0}, {1, 2, 0}},
+    {"line loop",
+     GL_LINE_LOOP,
+     3,
+     webgl::shape::lines,
+     {0, 1, 1, 2, 2, 0},
+     {1, 2, 0}},
     {"too few for a quad", GL_QUADS, 3, webgl::shape::triangles, {}, {}},
 };
 
@@ -64,7 +92,8 @@ TEST(Assembly, EachPrimitiveTypeGivesGLsTrianglesAndLines) {
     SCOPED_TRACE(c.name);
     std::vector<vertex> out;
     webgl::shape kind;
-    ASSERT_TRUE(webgl::assemble(c.mode, numbered(c.vertices), false, &out, &kind));
+    ASSERT_TRUE(
+        webgl::assemble(c.mode, numbered(c.vertices), false, &out, &kind));
     if (!c.order.empty())
       EXPECT_EQ(kind, c.kind);
     ASSERT_EQ(out.size(), c.order.size());
@@ -81,7 +110,8 @@ TEST(Assembly, FlatShadingGivesEachGroupItsProvokingVertex) {
     SCOPED_TRACE(c.name);
     std::vector<vertex> out;
     webgl::shape kind;
-    ASSERT_TRUE(webgl::assemble(c.mode, numbered(c.vertices), true, &out, &kind));
+    ASSERT_TRUE(
+        webgl::assemble(c.mode, numbered(c.vertices), true, &out, &kind));
     const size_t per = kind == webgl::shape::lines ? 2 : 3;
     ASSERT_EQ(out.size(), c.provoking.size() * per);
     for (size_t i = 0; i < out.size(); ++i) {
@@ -115,11 +145,14 @@ TEST(ShaderRewrite, BuiltInsBecomeTheLayersOwnAndTheVersionLineGoes) {
                              "}\n";
   const std::string out = webgl::rewriteShader(GL_VERTEX_SHADER, vertex);
   EXPECT_EQ(out.find("#version"), std::string::npos);
-  EXPECT_NE(out.find("n = u_normalMatrix * a_normal;"), std::string::npos) << out;
+  EXPECT_NE(out.find("n = u_normalMatrix * a_normal;"), std::string::npos)
+      << out;
   EXPECT_NE(out.find("v_colour = a_colour;"), std::string::npos) << out;
   // Only whole names change.
-  EXPECT_NE(out.find("vec4 my_gl_Vertex2 = a_position;"), std::string::npos) << out;
-  EXPECT_NE(out.find("gl_Position = u_mvp * a_position;"), std::string::npos) << out;
+  EXPECT_NE(out.find("vec4 my_gl_Vertex2 = a_position;"), std::string::npos)
+      << out;
+  EXPECT_NE(out.find("gl_Position = u_mvp * a_position;"), std::string::npos)
+      << out;
   // The game's second line is line 2 again, for the compiler's messages.
   EXPECT_NE(out.find("#line 2\nvarying vec3 n;"), std::string::npos) << out;
 

@@ -74,9 +74,22 @@ void gluPerspective(GLdouble fovy, GLdouble aspect, GLdouble zNear,
   if (depth == 0 || sine == 0 || aspect == 0)
     return;
   const double f = std::cos(half) / sine;
-  const double m[16] = {f / aspect, 0, 0, 0, 0, f, 0, 0, 0, 0,
-                        -(zFar + zNear) / depth, -1, 0, 0,
-                        -2 * zNear * zFar / depth, 0};
+  const double m[16] = {f / aspect,
+                        0,
+                        0,
+                        0,
+                        0,
+                        f,
+                        0,
+                        0,
+                        0,
+                        0,
+                        -(zFar + zNear) / depth,
+                        -1,
+                        0,
+                        0,
+                        -2 * zNear * zFar / depth,
+                        0};
   glMultMatrixd(m);
 }
 
@@ -103,7 +116,8 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internal, GLsizei width,
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
       const int x0 = x * width / w, x1 = std::max(x0 + 1, (x + 1) * width / w);
-      const int y0 = y * height / h, y1 = std::max(y0 + 1, (y + 1) * height / h);
+      const int y0 = y * height / h,
+                y1 = std::max(y0 + 1, (y + 1) * height / h);
       for (int c = 0; c < channels; ++c) {
         unsigned sum = 0, n = 0;
         for (int yy = y0; yy < y1; ++yy)

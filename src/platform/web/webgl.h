@@ -95,8 +95,8 @@ struct enableState {
 struct drawState {
   enableState enables;
   bool flat = false;
-  GLuint texture = 0;     // bound texture, 0 when texturing has no effect
-  GLuint program = 0;     // the game's own program, or 0
+  GLuint texture = 0; // bound texture, 0 when texturing has no effect
+  GLuint program = 0; // the game's own program, or 0
   materialState material;
   lightState light;
   mat4 projection;

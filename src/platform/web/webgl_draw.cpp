@@ -25,8 +25,15 @@ namespace {
 
 // Attribute slots, the same in every program (bound before linking).
 enum : GLuint {
-  aPosition, aNormal, aTexCoord, aColour, aLit, // every vertex
-  aAmbient, aDiffuse, aSpecular, aShininess,    // a vertex's own material
+  aPosition,
+  aNormal,
+  aTexCoord,
+  aColour,
+  aLit, // every vertex
+  aAmbient,
+  aDiffuse,
+  aSpecular,
+  aShininess, // a vertex's own material
   kAttributeCount
 };
 const char *const kAttributes[kAttributeCount] = {
@@ -86,8 +93,8 @@ void main() {
   vec3 h = normalize(l + vec3(0.0, 0.0, 1.0));
   float nh = max(dot(n, h), 0.0);
   // GL takes 0 to the power 0 as 1.
-  float spec = nl > 0.0 ? (u_shininess > 0.0 ? pow(nh, u_shininess) : 1.0) : 0.0;
-  vec3 c = u_ambient + nl * u_diffuse + spec * u_specular;
+  float shine = nl > 0.0 ? (u_shininess > 0.0 ? pow(nh, u_shininess) : 1.0) : 0.0;
+  vec3 c = u_ambient + nl * u_diffuse + shine * u_specular;
   v_colour = vec4(clamp(c, 0.0, 1.0), clamp(u_alpha, 0.0, 1.0));
 #endif
 }
@@ -200,11 +207,11 @@ programInfo &info(GLuint program) {
   auto at = [program](const char *name) {
     return glGetUniformLocation(program, name);
   };
-  p.u = {at("u_projection"),    at("u_modelview"), at("u_mvp"),
-         at("u_normalMatrix"),  at("u_normalize"), at("u_lightPosition"),
-         at("u_ambient"),       at("u_diffuse"),   at("u_specular"),
-         at("u_alpha"),         at("u_shininess"), at("u_texture"),
-         at("u_emission"),      at("u_lightAmbient"), at("u_lightDiffuse"),
+  p.u = {at("u_projection"),   at("u_modelview"),    at("u_mvp"),
+         at("u_normalMatrix"), at("u_normalize"),    at("u_lightPosition"),
+         at("u_ambient"),      at("u_diffuse"),      at("u_specular"),
+         at("u_alpha"),        at("u_shininess"),    at("u_texture"),
+         at("u_emission"),     at("u_lightAmbient"), at("u_lightDiffuse"),
          at("u_lightSpecular")};
   return s.programs.emplace(program, p).first->second;
 }
@@ -223,8 +230,8 @@ GLuint fixedProgram(unsigned v) {
   if (v & ownMaterial)
     defines += "#define MATERIAL\n";
   GLuint program = glCreateProgram();
-  glAttachShader(program,
-                 compileShader(GL_VERTEX_SHADER, (defines + kFixedVertex).c_str()));
+  glAttachShader(program, compileShader(GL_VERTEX_SHADER,
+                                        (defines + kFixedVertex).c_str()));
   glAttachShader(program, compileShader(GL_FRAGMENT_SHADER,
                                         (defines + kFixedFragment).c_str()));
   bindAttributes(program);
@@ -273,7 +280,8 @@ void upload(GLuint program, const drawState &d) {
     const float scene = 0.2f;
     float ambient[3], diffuse[3], specular[3];
     for (int i = 0; i < 3; ++i) {
-      ambient[i] = m.emission[i] + scene * m.ambient[i] + l.ambient[i] * m.ambient[i];
+      ambient[i] =
+          m.emission[i] + scene * m.ambient[i] + l.ambient[i] * m.ambient[i];
       diffuse[i] = l.diffuse[i] * m.diffuse[i];
       specular[i] = l.specular[i] * m.specular[i];
     }
@@ -489,9 +497,10 @@ void flush() {
                s.waiting.data(), GL_STREAM_DRAW);
   s.boundBuffer = 0; // pointers must be set again for the new storage
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
-  glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(s.waitingIndices.size() * sizeof(uint16_t)),
-               s.waitingIndices.data(), GL_STREAM_DRAW);
+  glBufferData(
+      GL_ELEMENT_ARRAY_BUFFER,
+      static_cast<GLsizeiptr>(s.waitingIndices.size() * sizeof(uint16_t)),
+      s.waitingIndices.data(), GL_STREAM_DRAW);
   const int count = static_cast<int>(s.waitingIndices.size());
   s.waiting.clear();
   s.waitingIndices.clear();
@@ -554,8 +563,9 @@ std::string rewriteShader(GLenum kind, const std::string &source) {
     char c = text[i];
     if (std::isalpha(static_cast<unsigned char>(c)) || c == '_') {
       size_t j = i;
-      while (j < text.size() &&
-             (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
+      while (
+          j < text.size() &&
+          (std::isalnum(static_cast<unsigned char>(text[j])) || text[j] == '_'))
         ++j;
       std::string word = text.substr(i, j - i);
       auto found = names.find(word);

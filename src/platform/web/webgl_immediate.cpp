@@ -303,10 +303,10 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
     if (flatShading())
       for (GLsizei t = 0; t + 2 < count && sameColours; t += 3)
         for (int k = 0; k < 2; ++k)
-          sameColours = sameColours &&
-                        std::memcmp(c.gathered[c.relative[t + k]].colour,
-                                    c.gathered[c.relative[t + 2]].colour,
-                                    sizeof(float) * 4) == 0;
+          sameColours =
+              sameColours && std::memcmp(c.gathered[c.relative[t + k]].colour,
+                                         c.gathered[c.relative[t + 2]].colour,
+                                         sizeof(float) * 4) == 0;
     if (sameColours) {
       submitIndexed(shape::triangles, c.gathered, c.relative.data(),
                     static_cast<size_t>(count) / 3 * 3);

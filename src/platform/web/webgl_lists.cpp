@@ -52,8 +52,7 @@ struct listStore {
   GLenum compileMode = GL_COMPILE;
   displayList building;
   // What keyed value calls have set in the list being built, by call and key.
-  std::map<std::pair<recordedCall, std::pair<float, float>>,
-           std::vector<float>>
+  std::map<std::pair<recordedCall, std::pair<float, float>>, std::vector<float>>
       keyed;
   float savedNormal[3], savedTex[2], savedColour[4];
   listMaterial material;
@@ -66,9 +65,7 @@ listStore &L() {
   return s;
 }
 
-void playAttributes(const float *a) {
-  setCurrentAttributes(a, a + 3, a + 5);
-}
+void playAttributes(const float *a) { setCurrentAttributes(a, a + 3, a + 5); }
 
 void drawSegment(displayList &list, const segment &seg) {
   bool flat = flatShading();
@@ -77,9 +74,8 @@ void drawSegment(displayList &list, const segment &seg) {
   if (buffer == 0)
     buffer = makeBuffer(vertices.data(), vertices.size() * sizeof(vertex));
   if (list.ownMaterial && list.materialBuffer == 0)
-    list.materialBuffer =
-        makeBuffer(list.materials.data(),
-                   list.materials.size() * sizeof(vertexMaterial));
+    list.materialBuffer = makeBuffer(
+        list.materials.data(), list.materials.size() * sizeof(vertexMaterial));
   drawBuffer(buffer, seg.kind, seg.first, seg.count,
              list.ownMaterial ? list.materialBuffer : 0);
 }
@@ -115,8 +111,10 @@ void carryMaterials(displayList &list, const listMaterial &last,
   const struct {
     GLenum name;
     const float *v;
-  } values[] = {{GL_AMBIENT, m.ambient}, {GL_DIFFUSE, m.diffuse},
-                {GL_SPECULAR, m.specular}, {GL_SHININESS, &shininess}};
+  } values[] = {{GL_AMBIENT, m.ambient},
+                {GL_DIFFUSE, m.diffuse},
+                {GL_SPECULAR, m.specular},
+                {GL_SHININESS, &shininess}};
   for (const auto &value : values) {
     listCall c;
     c.call = materialCall;
@@ -136,7 +134,8 @@ void carryMaterials(displayList &list, const listMaterial &last,
 }
 
 void releaseBuffers(displayList &list) {
-  for (GLuint buffer : {list.smoothBuffer, list.flatBuffer, list.materialBuffer})
+  for (GLuint buffer :
+       {list.smoothBuffer, list.flatBuffer, list.materialBuffer})
     if (buffer != 0)
       glDeleteBuffers(1, &buffer);
 }
@@ -193,10 +192,12 @@ void recordGeometry(GLenum mode, const std::vector<vertex> &primitive) {
   list.smooth.insert(list.smooth.end(), s.smooth.begin(), s.smooth.end());
   list.flat.insert(list.flat.end(), s.flat.begin(), s.flat.end());
   const bool own = s.material.complete();
-  list.materials.insert(list.materials.end(), s.smooth.size(), s.material.values);
+  list.materials.insert(list.materials.end(), s.smooth.size(),
+                        s.material.values);
   // Geometry right after geometry of the same kind joins its draw.
   if (!list.calls.empty() && list.calls.back().call == nullptr) {
-    segment &last = list.segments[static_cast<size_t>(list.calls.back().segment)];
+    segment &last =
+        list.segments[static_cast<size_t>(list.calls.back().segment)];
     if (last.kind == kind && last.ownMaterial == own) {
       last.count += count;
       return;

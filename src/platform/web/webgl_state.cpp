@@ -142,8 +142,8 @@ void mat4::transformPoint(const float in[3], float out[3]) const {
 
 void mat4::transformPoint4(const float in[4], float out[4]) const {
   for (int r = 0; r < 4; ++r)
-    out[r] = m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] +
-             m[12 + r] * in[3];
+    out[r] =
+        m[r] * in[0] + m[4 + r] * in[1] + m[8 + r] * in[2] + m[12 + r] * in[3];
 }
 
 void mat4::normalMatrix(float out[9]) const {
@@ -153,11 +153,10 @@ void mat4::normalMatrix(float out[9]) const {
   const float a20 = m[8], a21 = m[9], a22 = m[10];
   // Cofactors: the inverse transpose is the cofactor matrix over the
   // determinant.
-  float c[9] = {a11 * a22 - a12 * a21, a12 * a20 - a10 * a22,
-                a10 * a21 - a11 * a20, a02 * a21 - a01 * a22,
-                a00 * a22 - a02 * a20, a01 * a20 - a00 * a21,
-                a01 * a12 - a02 * a11, a02 * a10 - a00 * a12,
-                a00 * a11 - a01 * a10};
+  float c[9] = {
+      a11 * a22 - a12 * a21, a12 * a20 - a10 * a22, a10 * a21 - a11 * a20,
+      a02 * a21 - a01 * a22, a00 * a22 - a02 * a20, a01 * a20 - a00 * a21,
+      a01 * a12 - a02 * a11, a02 * a10 - a00 * a12, a00 * a11 - a01 * a10};
   float det = a00 * c[0] + a01 * c[1] + a02 * c[2];
   float inv = det != 0 ? 1.0f / det : 0.0f;
   // c[i*3+j] is the cofactor of column i, row j of a; the inverse transpose
@@ -197,7 +196,9 @@ drawState currentDrawState(bool objectSpace) {
 const mat4 &modelviewMatrix() { return S().modelview.back(); }
 const mat4 &projectionMatrix() { return S().projection.back(); }
 bool flatShading() { return S().flat; }
-void viewport(GLint out[4]) { std::memcpy(out, S().viewport, sizeof S().viewport); }
+void viewport(GLint out[4]) {
+  std::memcpy(out, S().viewport, sizeof S().viewport);
+}
 
 void currentAttributes(float normal[3], float tex[2], float colour[4]) {
   const stateStore &s = S();
@@ -277,9 +278,9 @@ void glLoadIdentity() { changeMatrix(mat4::identity()); }
 void glMultMatrixf(const GLfloat *m) {
   mat4 b;
   std::memcpy(b.m, m, sizeof b.m);
-  if (recorded(playMultMatrix, {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7],
-                                m[8], m[9], m[10], m[11], m[12], m[13], m[14],
-                                m[15]}))
+  if (recorded(playMultMatrix,
+               {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9],
+                m[10], m[11], m[12], m[13], m[14], m[15]}))
     return;
   changeMatrix(currentStack().back() * b);
 }
@@ -336,8 +337,7 @@ void glScalef(GLfloat x, GLfloat y, GLfloat z) {
 }
 
 void glScaled(GLdouble x, GLdouble y, GLdouble z) {
-  glScalef(static_cast<float>(x), static_cast<float>(y),
-           static_cast<float>(z));
+  glScalef(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
 }
 
 void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
@@ -347,11 +347,21 @@ void glRotatef(GLfloat angle, GLfloat x, GLfloat y, GLfloat z) {
   double a = angle * M_PI / 180.0, c = std::cos(a), s = std::sin(a);
   double ux = x / len, uy = y / len, uz = z / len, t = 1 - c;
   // Column-major, as glRotate defines it.
-  double r[16] = {ux * ux * t + c,      uy * ux * t + uz * s, ux * uz * t - uy * s,
-                  0,                    ux * uy * t - uz * s, uy * uy * t + c,
-                  uy * uz * t + ux * s, 0,                    ux * uz * t + uy * s,
-                  uy * uz * t - ux * s, uz * uz * t + c,      0,
-                  0,                    0,                    0,
+  double r[16] = {ux * ux * t + c,
+                  uy * ux * t + uz * s,
+                  ux * uz * t - uy * s,
+                  0,
+                  ux * uy * t - uz * s,
+                  uy * uy * t + c,
+                  uy * uz * t + ux * s,
+                  0,
+                  ux * uz * t + uy * s,
+                  uy * uz * t - ux * s,
+                  uz * uz * t + c,
+                  0,
+                  0,
+                  0,
+                  0,
                   1};
   glMultMatrixd(r);
 }
@@ -363,9 +373,22 @@ void glRotated(GLdouble angle, GLdouble x, GLdouble y, GLdouble z) {
 
 void glOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n,
              GLdouble f) {
-  double m[16] = {2 / (r - l), 0, 0, 0, 0, 2 / (t - b), 0, 0, 0, 0,
-                  -2 / (f - n), 0, -(r + l) / (r - l), -(t + b) / (t - b),
-                  -(f + n) / (f - n), 1};
+  double m[16] = {2 / (r - l),
+                  0,
+                  0,
+                  0,
+                  0,
+                  2 / (t - b),
+                  0,
+                  0,
+                  0,
+                  0,
+                  -2 / (f - n),
+                  0,
+                  -(r + l) / (r - l),
+                  -(t + b) / (t - b),
+                  -(f + n) / (f - n),
+                  1};
   glMultMatrixd(m);
 }
 
@@ -454,9 +477,9 @@ void glPopAttrib() {
   if (p.mask & GL_ENABLE_BIT) {
     const enableState &e = p.enables;
     const std::pair<GLenum, bool> saved[] = {
-        {GL_LIGHTING, e.lighting},     {GL_LIGHT0, e.light0},
-        {GL_NORMALIZE, e.normalize},   {GL_TEXTURE_2D, e.texture2d},
-        {GL_DEPTH_TEST, e.depthTest},  {GL_BLEND, e.blend},
+        {GL_LIGHTING, e.lighting},    {GL_LIGHT0, e.light0},
+        {GL_NORMALIZE, e.normalize},  {GL_TEXTURE_2D, e.texture2d},
+        {GL_DEPTH_TEST, e.depthTest}, {GL_BLEND, e.blend},
         {GL_CULL_FACE, e.cullFace}};
     for (const auto &[cap, on] : saved)
       setEnabled(cap, on);
@@ -511,7 +534,8 @@ void glNormal3f(GLfloat x, GLfloat y, GLfloat z) {
 
 void glNormal3fv(const GLfloat *v) { glNormal3f(v[0], v[1], v[2]); }
 void glNormal3d(GLdouble x, GLdouble y, GLdouble z) {
-  glNormal3f(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+  glNormal3f(static_cast<float>(x), static_cast<float>(y),
+             static_cast<float>(z));
 }
 
 void glTexCoord2f(GLfloat s, GLfloat t) {
@@ -528,7 +552,8 @@ void glTexCoord3fv(const GLfloat *v) { glTexCoord2f(v[0], v[1]); }
 
 void glMaterialfv(GLenum face, GLenum pname, const GLfloat *v) {
   int n = pname == GL_SHININESS ? 1 : 4;
-  float args[6] = {static_cast<float>(face), static_cast<float>(pname), 0, 0, 0, 0};
+  float args[6] = {
+      static_cast<float>(face), static_cast<float>(pname), 0, 0, 0, 0};
   std::memcpy(args + 2, v, n * sizeof(float));
   if (recordMaterial(playMaterial, args, 2 + n))
     return;
@@ -659,9 +684,7 @@ void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w,
                           type, pixels);
 }
 
-void glUseProgram(GLuint program) {
-  S().program = program;
-}
+void glUseProgram(GLuint program) { S().program = program; }
 
 void glUniform1f(GLint location, GLfloat v) {
   flush();

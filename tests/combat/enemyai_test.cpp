@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
 #include <string>
 
 #include "assets/animmodel.h"
@@ -220,6 +221,10 @@ struct SightCase {
   double distance;
   bool sees;
 };
+// Names the case in failure messages instead of its bytes.
+void PrintTo(const SightCase &c, std::ostream *os) {
+  *os << c.name << " at " << c.distance;
+}
 
 class MeleeSight : public CombatTest,
                    public ::testing::WithParamInterface<SightCase> {};

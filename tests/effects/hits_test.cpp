@@ -161,9 +161,9 @@ TEST_F(EffectHits, SmiteHurtsOnlyBodiesItsCircleReaches) {
       smite_s s(sx, sz, 0);
       s.update();
       hitArea(s);
-      EXPECT_EQ(target.health, row.health)
-          << "a body " << row.offset * std::sqrt(2.0) << " from the smite, at ("
-          << x << ", " << z << ")";
+      EXPECT_EQ(int(target.health), row.health)
+          << "a body " << row.offset * std::sqrt(2.0)
+          << " from the smite, at plane (" << x << ", " << z << ")";
       gWorld->gridUpdate(&target, 2);
     }
   }

@@ -2,6 +2,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ostream>
+#include <string>
 
 #include "assets/animmodel.h"
 #include "combat_fixture.h"
@@ -208,6 +210,55 @@ TEST_F(MeleeUpdate, SteppingOffTheSquareTurnsItBack) {
   EXPECT_LT(e->position.x, 50.0);
   EXPECT_FALSE(e->outOfBounds());
 }
+
+// The melee enemy sees the hero up to 7 units away, 7 itself included. It
+// stands on the hero's north, facing further north: seeing, it turns to run
+// at the hero (heading pi, its aim offset 0) without drawing a random number
+// and closes 30 steps of 0.004 = 0.12 in 30 ms; not seeing, it draws one
+// wander turn (-1.0 to 0.8) and keeps walking away.
+struct SightCase {
+  const char *name;
+  double distance;
+  bool sees;
+};
+// Names the case in failure messages instead of its bytes.
+void PrintTo(const SightCase &c, std::ostream *os) {
+  *os << c.name << " at " << c.distance;
+}
+
+class MeleeSight : public CombatTest,
+                   public ::testing::WithParamInterface<SightCase> {};
+
+TEST_P(MeleeSight, SeenItRunsAtTheHeroUnseenItWandersOn) {
+  const SightCase &c = GetParam();
+  meleeAI *e = makeEnemy<meleeAI>(vec2(0, c.distance), 0.0);
+  e->aimOffset = 0.0;
+  std::vector<int> r = replay(1, 2);
+  e->update(30);
+  const double after = e->position.distance(hero->position);
+  EXPECT_EQ(e->motion.y, 0.004);
+  if (c.sees) {
+    EXPECT_EQ(e->motion.x, M_PI)
+        << "at " << c.distance << " it should turn to the hero";
+    EXPECT_TRUE(nextDrawIs(r[0])) << "a chase draws no wander turn";
+    EXPECT_NEAR(after, c.distance - 0.12, 1e-9);
+  } else {
+    EXPECT_GE(e->motion.x, -1.0)
+        << "at " << c.distance << " it should wander, not chase";
+    EXPECT_LE(e->motion.x, 0.8) << "at " << c.distance;
+    EXPECT_TRUE(nextDrawIs(r[1])) << "wandering draws one turn";
+    EXPECT_GT(after, c.distance);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SevenUnits, MeleeSight,
+    ::testing::Values(SightCase{"JustInsideItChases", 6.999, true},
+                      SightCase{"AtExactlySevenItStillChases", 7.0, true},
+                      SightCase{"JustOutsideItWanders", 7.001, false}),
+    [](const ::testing::TestParamInfo<SightCase> &info) {
+      return std::string(info.param.name);
+    });
 
 class RangedUpdate : public CombatTest {
 protected:

@@ -2,7 +2,10 @@
 // attack reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
+#include <vector>
 
 #include "combat/playerstate.h"
 #include "effects/beam.h"
@@ -122,4 +125,46 @@ TEST_F(EffectHits, AnUnobstructedLineOfAttackStaysNotActive) {
   hitArea(throughHero);
   EXPECT_FALSE(throughHero.active);
   EXPECT_EQ(hero->health, 100);
+}
+
+// The smite hurts what its circle of radius 0.25 overlaps: a character's body
+// (radius 0.5) whose centre is less than 0.25 + 0.5 = 0.75 from the smite's.
+// The smite stands in the middle of the grid cell X -11..-10, Z -21..-20, so
+// the area search visits that cell alone. Each target stands on a diagonal,
+// in a neighbouring cell and near one of the smite cell's corners, so that
+// its body takes in that corner and is listed in the smite's cell; then only
+// the distance decides. (On the negative side of the plane an object's cell
+// index is the cell it stands in; on the positive side it is one lower, and
+// a body reaching from there into the next higher cell is not listed in it.)
+// Diagonal offsets of 0.525 put a target sqrt(2) * 0.525 = 0.7425 away
+// (inside), of 0.535 put it 0.7566 away (outside).
+TEST_F(EffectHits, SmiteHurtsOnlyBodiesItsCircleReaches) {
+  const double sx = -10.5, sz = -20.5;
+  const struct {
+    double offset;
+    int health; // after one strike of 50
+  } rows[] = {{0.525, 50}, {0.535, 100}};
+  const int signs[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+  const std::vector<colliobj *> &smiteCell = gWorld->grid[39][29]->objects;
+  for (const auto &row : rows) {
+    for (const auto &sign : signs) {
+      const double x = sx + sign[0] * row.offset, z = sz + sign[1] * row.offset;
+      playerstate target(0);
+      target.id = 1001;
+      target.health = 100;
+      target.position = vec2(x, -z);
+      target.bounds = shape(vec2(x, z), 0.5, 1);
+      gWorld->gridUpdate(&target, 1);
+      ASSERT_NE(std::find(smiteCell.begin(), smiteCell.end(), &target),
+                smiteCell.end())
+          << "the target must be listed in the smite's cell";
+      smite_s s(sx, sz, 0);
+      s.update();
+      hitArea(s);
+      EXPECT_EQ(int(target.health), row.health)
+          << "a body " << row.offset * std::sqrt(2.0)
+          << " from the smite, at plane (" << x << ", " << z << ")";
+      gWorld->gridUpdate(&target, 2);
+    }
+  }
 }

@@ -99,15 +99,6 @@ std::string GameProcess::findWindow() {
   return id;
 }
 
-std::string GameProcess::waitForWindow() {
-  std::string id;
-  waitFor([&] {
-    id = findWindow();
-    return !id.empty() || !running();
-  });
-  return id;
-}
-
 std::string
 GameProcess::waitForStartUp(const std::function<void()> &whileWaiting) {
   std::string id;

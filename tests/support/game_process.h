@@ -28,7 +28,10 @@ bool closeFromWindowManager(const std::string &window);
 // water shader installed ("INFO: Loading Shaders... OK") or a GL without
 // shaders ("... Going without."). An earlier line ("Init glew... OK") would
 // still have the shaders to load, and a start-up that fails ends the game
-// instead. The signature is a ConsoleCondition's (see files.h).
+// instead. Every test that waits for the game waits for this, the shell
+// ones too: tests/windows/installer_test.sh plays the installed game
+// through WindowIdentity.IconIsTheProgramsOwn. The signature is a
+// ConsoleCondition's (see files.h), for runProcess.
 bool startUpEnded(const std::string &out, const std::string &err);
 
 class GameProcess {
@@ -57,10 +60,8 @@ public:
     }
     return pred();
   }
-  // The id of the game's window (title "Atoll") once it is shown, or "" when
-  // the game ends or no window appears in time.
-  std::string waitForWindow();
-  // Waits until start-up has ended (startUpEnded) and the window is found;
+  // Waits until start-up has ended (startUpEnded) and the window (titled
+  // "Atoll") is found;
   // the window's id, or "" when the game ends first or the time is up.
   // `whileWaiting` runs at every look (a window manager's stand-in answers
   // the game's requests there).

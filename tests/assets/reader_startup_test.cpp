@@ -3,22 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "support/files.h"
+#include "support/game_process.h"
 #include "support/mini_data.h"
 
 namespace {
-
-// Start-up's last line: the water shader is installed.
-bool shaderInstalled(const std::string &, const std::string &err) {
-  return err.find("INFO: Loading Shaders... OK\n") != std::string::npos;
-}
 
 TEST(ReaderStartupTest, TheMiniDataTreeStartsCleanly) {
   TempDir dir;
   writeMiniData(dir.path());
   // Start-up ends in the GLUT main loop, which never returns: it is stopped
-  // once the shader, start-up's last step, is installed (or after a minute,
-  // a hang).
-  ProcessResult r = runAtoll(dir.path(), 60, {}, shaderInstalled);
+  // once start-up has ended, as every end-to-end test waits for it (or after
+  // a minute, a hang).
+  ProcessResult r = runAtoll(dir.path(), 60, {}, startUpEnded);
   EXPECT_TRUE(r.stoppedWhenDone) << "status " << r.status << "\n" << r.err;
   EXPECT_EQ(r.err.find("ERROR"), std::string::npos) << r.err;
   EXPECT_EQ(r.out.find("Error"), std::string::npos) << r.out;
@@ -46,11 +42,8 @@ TEST(ReaderStartupTest, TheMiniDataTreeStartsCleanly) {
 TEST(ReaderStartupTest, WithoutShaderSupportTheGameGoesOnWithout) {
   TempDir dir;
   writeMiniData(dir.path());
-  ProcessResult r =
-      runAtoll(dir.path(), 60, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}},
-               [](const std::string &, const std::string &err) {
-                 return err.find("Going without.\n") != std::string::npos;
-               });
+  ProcessResult r = runAtoll(
+      dir.path(), 60, {{"MESA_GL_VERSION_OVERRIDE", "1.5"}}, startUpEnded);
   EXPECT_TRUE(r.stoppedWhenDone) << "status " << r.status << "\n" << r.err;
   EXPECT_NE(r.err.find("INFO: Init glew... OK\n"
                        "Shaders don't work on this computer. Going without.\n"),

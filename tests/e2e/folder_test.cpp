@@ -23,11 +23,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string env(const char *name) {
-  const char *v = std::getenv(name);
-  return v ? v : "";
-}
-
 class Folder : public ::testing::Test {
 protected:
   struct Layout {
@@ -39,13 +34,13 @@ protected:
   // data/ linked beside it, <name>/bare/atoll alone, and a working folder
   // outside both.
   static void SetUpTestSuite() {
-    if (!env("ATOLL_E2E_GAME").empty()) {
-      if (env("ATOLL_E2E_FOLDER").empty())
+    if (!setting("ATOLL_E2E_GAME").empty()) {
+      if (setting("ATOLL_E2E_FOLDER").empty())
         return;
       layout_ = std::make_unique<Layout>(
-          Layout{env("ATOLL_E2E_GAME"), env("ATOLL_E2E_BARE_GAME"),
-                 env("ATOLL_E2E_CWD"), env("ATOLL_E2E_FOLDER"),
-                 env("ATOLL_E2E_PLAY") == "1"});
+          Layout{setting("ATOLL_E2E_GAME"), setting("ATOLL_E2E_BARE_GAME"),
+                 setting("ATOLL_E2E_CWD"), setting("ATOLL_E2E_FOLDER"),
+                 setting("ATOLL_E2E_PLAY") == "1"});
       return;
     }
     if (!fs::exists(fs::path(ATOLL_DATA_DIR) / "model"))
@@ -81,20 +76,6 @@ protected:
     return std::make_unique<GameProcess>(binary, layout_->cwd, logs_->path());
   }
 
-  // Waits for the menu (the start-up's last line) and gives its window the
-  // keyboard; "" when the game shows none.
-  static std::string menuWindow(GameProcess &game) {
-    std::string id = game.waitForWindow();
-    if (id.empty() || !game.waitFor([&] {
-          return game.err().find("INFO: Loading Shaders... OK") !=
-                     std::string::npos ||
-                 game.err().find("Going without.") != std::string::npos;
-        }))
-      return "";
-    game.focus(id);
-    return id;
-  }
-
   static std::unique_ptr<Layout> layout_;
   static std::unique_ptr<TempDir> tmp_;
   std::unique_ptr<TempDir> logs_;
@@ -105,11 +86,9 @@ std::unique_ptr<TempDir> Folder::tmp_;
 
 TEST_F(Folder, MenuDownEnterQuits) {
   auto game = start(layout_->game);
-  ASSERT_FALSE(menuWindow(*game).empty()) << "no menu; console:\n"
-                                          << game->err();
-  xdo("key Down");
-  xdo("key Return");
-  EXPECT_EQ(game->exitStatus(), 0) << game->err();
+  const std::string window = game->waitForStartUp();
+  ASSERT_FALSE(window.empty()) << "no menu; console:\n" << game->err();
+  EXPECT_EQ(game->quitFromMenu(window), 0) << game->err();
   EXPECT_EQ(game->err().find("ERROR"), std::string::npos) << game->err();
 }
 
@@ -117,8 +96,9 @@ TEST_F(Folder, StartsAGameWithFiveAbilities) {
   if (!layout_->play)
     GTEST_SKIP() << "ATOLL_E2E_PLAY is not 1";
   auto game = start(layout_->game);
-  ASSERT_FALSE(menuWindow(*game).empty()) << "no menu; console:\n"
-                                          << game->err();
+  const std::string window = game->waitForStartUp();
+  ASSERT_FALSE(window.empty()) << "no menu; console:\n" << game->err();
+  game->focus(window);
   for (int i = 0; i < 6; ++i) // new game, then five abilities
     xdo("key Return");
   ASSERT_TRUE(game->waitFor([&] {

@@ -25,10 +25,6 @@ using namespace std::chrono_literals;
 // ATOLL_E2E_GAME names the program to start, ATOLL_E2E_CWD the folder it
 // starts in, ATOLL_E2E_ARTIFACTS where its console and pictures go, and
 // ATOLL_E2E_REFERENCE_MENU a picture of the menu that this one must match.
-std::string setting(const char *name, const std::string &fallback) {
-  const char *v = std::getenv(name);
-  return v && *v ? v : fallback;
-}
 
 // A picture of the game's window alone (800 x 600), wherever it lies.
 void takePicture(const std::string &window, const std::string &path) {
@@ -74,17 +70,12 @@ protected:
     // because the game line-buffers them.
     game = std::make_unique<GameProcess>(binary, setting("ATOLL_E2E_CWD", data),
                                          artifacts);
-    window = game->waitForWindow();
-    ASSERT_FALSE(window.empty()) << "no window; console:\n" << game->err();
-    ASSERT_TRUE(game->waitFor([&] { return startedUp(); })) << game->err();
+    window = game->waitForStartUp();
+    ASSERT_FALSE(window.empty()) << "start-up did not end; console:\n"
+                                 << game->err();
     game->focus(window);
   }
 
-  bool startedUp() {
-    const std::string err = game->err();
-    return err.find("INFO: Loading Shaders... OK") != std::string::npos ||
-           err.find("Going without.") != std::string::npos;
-  }
   // Presses `keys` (xdotool key names) and waits until the error stream holds
   // `line` `times` times: the game has then handled every key before it.
   void keysUntil(const std::string &keys, const std::string &line,
@@ -160,7 +151,7 @@ TEST_F(EndToEnd, MenuToGameToQuitWithRealInput) {
   if (binary == ATOLL_BINARY) {
     EXPECT_NE(geometry.find("Position: 0,0"), std::string::npos) << geometry;
   }
-  const std::string reference = setting("ATOLL_E2E_REFERENCE_MENU", "");
+  const std::string reference = setting("ATOLL_E2E_REFERENCE_MENU");
   if (reference.empty()) {
     takePicture(window, artifacts + "/menu.png");
   } else {
@@ -243,7 +234,7 @@ TEST_F(EndToEnd, WindowClosedFromTheWindowManagerInAGameEndsWithStatusZero) {
 TEST(PlayScript, WithoutAnAudioDeviceItSaysSoAndPlaysWithoutSound) {
   if (!getenv("DISPLAY"))
     GTEST_SKIP() << "no X display";
-  if (!setting("ATOLL_E2E_GAME", "").empty())
+  if (!setting("ATOLL_E2E_GAME").empty())
     GTEST_SKIP() << "scripts/play starts the Linux game";
   if (!fs::exists(std::string(ATOLL_DATA_DIR) + "/model"))
     GTEST_SKIP() << "no generated data in " << ATOLL_DATA_DIR;
@@ -263,14 +254,10 @@ TEST(PlayScript, WithoutAnAudioDeviceItSaysSoAndPlaysWithoutSound) {
 
   GameProcess play(root + "/scripts/play", root, root,
                    {{"SDL_AUDIODRIVER", "no-such-driver"}});
-  const std::string window = play.waitForWindow();
-  ASSERT_FALSE(window.empty()) << "no window; console:\n" << play.err();
-  ASSERT_TRUE(play.waitFor([&] {
-    return play.err().find("INFO: Loading Shaders... OK") != std::string::npos;
-  })) << play.err();
-  play.focus(window);
-  xdo("key Down Return"); // "quit" in the main menu
-  EXPECT_EQ(play.exitStatus(), 0) << play.err();
+  const std::string window = play.waitForStartUp();
+  ASSERT_FALSE(window.empty()) << "start-up did not end; console:\n"
+                               << play.err();
+  EXPECT_EQ(play.quitFromMenu(window), 0) << play.err();
   const std::string err = play.err();
   EXPECT_EQ(err.find("play: no audio device could be opened; playing without "
                      "sound.\n"),

@@ -1,18 +1,17 @@
 // What the game's window tells the desktop: its class (the name the menu
 // entry's StartupWMClass names) and its icon, read back from the X server
-// on the real window, the icon compared with the generator's picture; and
-// both already there when a window manager takes the window on.
+// on the real window, the icon compared with the picture it was made from;
+// and both already there when a window manager takes the window on.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "files.h"
 #include "game_process.h"
-#include "png_image.h"
+#include "window_icon.h"
 
 // Last: Xlib's macros (None, Success, MapRequest) would rename gtest's names.
 #include <X11/Xatom.h>
@@ -23,54 +22,46 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The numbers of a CARDINAL property, as `xprop` prints them in decimal.
-std::vector<unsigned long> cardinals(const std::string &window,
-                                     const std::string &property) {
-  std::string text =
-      commandOutput("xprop -id " + window + " -notype -f " + property +
-                    " 32c ' $0+' " + property + " 2>/dev/null");
-  std::vector<unsigned long> values;
-  size_t at = text.find(' ');
-  if (at == std::string::npos)
-    return values;
-  std::istringstream in(text.substr(at));
-  std::string item;
-  while (std::getline(in, item, ','))
-    values.push_back(std::strtoul(item.c_str(), nullptr, 10));
-  return values;
-}
-
+// The Linux game by default. Another game (ATOLL_E2E_GAME, started in
+// ATOLL_E2E_CWD) takes only the icon test, and only with ATOLL_E2E_ICON, the
+// picture its icon must show: the installed Windows game, whose window Wine
+// gives the icon of the program's icon resource (tests/windows).
 class WindowIdentity : public ::testing::Test {
 protected:
   void SetUp() override {
     if (!getenv("DISPLAY"))
       GTEST_SKIP() << "no X display";
-    // The Windows game's icon is a resource of the program, checked there.
-    if (getenv("ATOLL_E2E_GAME"))
-      GTEST_SKIP() << "the Linux game only";
     if (!fs::exists(data + "/model"))
       GTEST_SKIP() << "no generated data in " << data;
   }
-  // Waits for the menu, start-up's last step; `serve` runs while waiting.
-  // The window shows its title from the moment it is created, a moment
-  // before its class and icon: finding it by title is not enough.
-  template <class F> static bool waitForMenu(GameProcess &game, F serve) {
-    return game.waitFor([&] {
-      serve();
-      return game.err().find("INFO: Loading Shaders... OK") !=
-                 std::string::npos ||
-             !game.running();
-    }) && game.running();
-  }
+  static bool linuxGame() { return setting("ATOLL_E2E_GAME").empty(); }
   const std::string data = ATOLL_DATA_DIR;
   TempDir logs;
 };
 
-TEST_F(WindowIdentity, ClassAndIconReachTheDesktop) {
+TEST_F(WindowIdentity, IconIsTheProgramsOwn) {
+  const std::string picture =
+      linuxGame()
+          ? (fs::path(data).parent_path() / "program-icons" / "atoll-32.png")
+                .string()
+          : setting("ATOLL_E2E_ICON");
+  if (picture.empty())
+    GTEST_SKIP() << "ATOLL_E2E_ICON names no picture for this game";
+  GameProcess game(setting("ATOLL_E2E_GAME", ATOLL_BINARY),
+                   setting("ATOLL_E2E_CWD", data), logs.path());
+  const std::string id = game.waitForStartUp();
+  ASSERT_FALSE(id.empty()) << "start-up did not end; console:\n" << game.err();
+  EXPECT_EQ(iconMismatch(windowIcon(id), picture), "");
+  EXPECT_EQ(game.quitFromMenu(id), 0) << game.err();
+  EXPECT_EQ(game.err().find("ERROR"), std::string::npos) << game.err();
+}
+
+TEST_F(WindowIdentity, ClassAndIconSizesReachTheDesktop) {
+  if (!linuxGame())
+    GTEST_SKIP() << "the Linux game's class and sizes";
   GameProcess game(ATOLL_BINARY, data, logs.path());
-  ASSERT_TRUE(waitForMenu(game, [] {})) << game.err();
-  std::string id = game.waitForWindow();
-  ASSERT_FALSE(id.empty()) << "no window; console:\n" << game.err();
+  const std::string id = game.waitForStartUp();
+  ASSERT_FALSE(id.empty()) << "start-up did not end; console:\n" << game.err();
 
   EXPECT_EQ(commandOutput("xprop -id " + id + " WM_CLASS"),
             "WM_CLASS(STRING) = \"atoll\", \"Atoll\"\n");
@@ -78,43 +69,15 @@ TEST_F(WindowIdentity, ClassAndIconReachTheDesktop) {
   const std::string entry = readFile(std::string(ATOLL_SOURCE_DIR) +
                                      "/packaging/invalid.atoll.atoll.desktop");
   EXPECT_NE(entry.find("\nStartupWMClass=Atoll\n"), std::string::npos);
-
-  // _NET_WM_ICON: width, height and ARGB pixels for each size in turn.
-  std::vector<unsigned long> icon = cardinals(id, "_NET_WM_ICON");
-  rgbImage want;
-  const fs::path pictures = fs::path(data).parent_path() / "program-icons";
-  ASSERT_TRUE(readPng((pictures / "atoll-32.png").string(), &want));
+  // Square pictures for a task bar (32) and a dock (64).
   std::vector<unsigned long> sizes;
-  for (size_t at = 0; at + 2 <= icon.size();) {
-    unsigned long w = icon[at], h = icon[at + 1];
-    ASSERT_LE(at + 2 + w * h, icon.size()) << "icon data cut short";
-    sizes.push_back(w);
-    EXPECT_EQ(w, h);
-    if (w == 32) {
-      // Every opaque pixel as in the picture of the menu entry's icon.
-      int opaque = 0, differing = 0;
-      for (size_t i = 0; i < 32 * 32; ++i) {
-        unsigned long argb = icon[at + 2 + i];
-        if ((argb >> 24) != 0xff)
-          continue;
-        ++opaque;
-        for (int c = 0; c < 3; ++c)
-          if (((argb >> (16 - 8 * c)) & 0xff) != want.pixels[i * 3 + c])
-            ++differing;
-      }
-      EXPECT_GT(opaque, 600);
-      EXPECT_EQ(differing, 0);
-    }
-    at += 2 + w * h;
+  for (const WindowIconSize &size : windowIcon(id)) {
+    EXPECT_EQ(size.width, size.height);
+    sizes.push_back(size.width);
   }
   EXPECT_NE(std::find(sizes.begin(), sizes.end(), 32ul), sizes.end());
   EXPECT_NE(std::find(sizes.begin(), sizes.end(), 64ul), sizes.end());
-
-  // Down, Enter: quit from the menu.
-  game.focus(id);
-  xdo("key Down");
-  xdo("key Return");
-  EXPECT_EQ(game.exitStatus(), 0) << game.err();
+  EXPECT_EQ(game.quitFromMenu(id), 0) << game.err();
 }
 
 // Stands in for a window manager: it takes over the map and configure
@@ -215,12 +178,17 @@ private:
 bool WindowManagerStandIn::refused_ = false;
 
 TEST_F(WindowIdentity, AWindowManagerFindsClassAndIconAsItTakesTheWindowOn) {
+  if (!linuxGame())
+    GTEST_SKIP() << "the Linux game's class and icon";
   WindowManagerStandIn manager;
   if (!manager.taken())
     GTEST_SKIP() << "a window manager runs on this display";
   GameProcess game(ATOLL_BINARY, data, logs.path());
-  // Until the menu is up: the window is then mapped for good.
-  ASSERT_TRUE(waitForMenu(game, [&] { manager.serve(); })) << game.err();
+  // Until the menu is up: the window is then mapped for good. The window
+  // shows its title from the moment it is created, a moment before its
+  // class and icon: finding it by title is not enough.
+  const std::string id = game.waitForStartUp([&] { manager.serve(); });
+  ASSERT_FALSE(id.empty()) << "start-up did not end; console:\n" << game.err();
   manager.serve();
 
   // The request that left the window mapped found the class and the icon.
@@ -233,12 +201,7 @@ TEST_F(WindowIdentity, AWindowManagerFindsClassAndIconAsItTakesTheWindowOn) {
   EXPECT_EQ(last->resClass, "Atoll");
   EXPECT_TRUE(last->icon);
 
-  std::string id = game.waitForWindow();
-  ASSERT_FALSE(id.empty());
-  game.focus(id);
-  xdo("key Down");
-  xdo("key Return");
-  EXPECT_EQ(game.exitStatus(), 0) << game.err();
+  EXPECT_EQ(game.quitFromMenu(id), 0) << game.err();
 }
 
 } // namespace

@@ -83,17 +83,10 @@ TEST_F(Installed, StartsFromTheRootDirectoryAndQuitsFromTheMenu) {
     GTEST_SKIP() << "no X display";
   TempDir logs;
   GameProcess game(path(kBin + "/atoll"), "/", logs.path());
-  std::string id = game.waitForWindow();
-  ASSERT_FALSE(id.empty()) << "no window; console:\n" << game.err();
-  ASSERT_TRUE(game.waitFor([&] {
-    return game.err().find("INFO: Init glew... OK\n") != std::string::npos ||
-           !game.running();
-  })) << game.err();
-  game.focus(id);
-  // Down highlights "quit", Enter takes it.
-  xdo("key Down");
-  xdo("key Return");
-  EXPECT_EQ(game.exitStatus(), 0) << game.err();
+  const std::string window = game.waitForStartUp();
+  ASSERT_FALSE(window.empty()) << "start-up did not end; console:\n"
+                               << game.err();
+  EXPECT_EQ(game.quitFromMenu(window), 0) << game.err();
   EXPECT_EQ(game.err().find("ERROR"), std::string::npos) << game.err();
 }
 

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "net/connection.h"
 #include "net/netobjects.h"
 #include "net/sockets.h"
@@ -154,10 +155,7 @@ TEST(Server, IdlePollWaitsOutItsSecond) {
   srv.listen("0");
   auto start = std::chrono::steady_clock::now();
   srv.poll();
-  double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count();
-  EXPECT_GE(seconds, 0.95);
+  EXPECT_GE(secondsSince(start), 0.95);
   EXPECT_TRUE(srv.clients.empty());
 }
 

@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "net/connection.h"
 #include "net/netobjects.h"
 #include "net/sockets.h"
@@ -26,10 +27,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
-
-double secondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
 
 // Makes every free descriptor below `limit` a copy of /dev/null, so the next
 // one opened lands at `limit` or above; returns the copies for closing.

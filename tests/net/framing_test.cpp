@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "elapsed.h"
 #include "net/connection.h"
 #include "net/netobjects.h"
 #include "net/sockets.h"
@@ -168,9 +169,7 @@ TEST(Framing, AnIncompletePacketIsAnsweredAfterOneSecondAndTheStreamGoesOn) {
   ASSERT_TRUE(pollUntil(
       st.s.srv, [&] { return !staysQuiet(st.sock(), 0); }, 5))
       << "no answer to a torn move";
-  double waited =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start)
-          .count();
+  double waited = secondsSince(start);
   // Not answered before its second is up; how soon after is the stepped
   // clock's to check (TakePackets.AnIncompletePacketWaitsOneSecond...).
   EXPECT_GE(waited, 0.95);

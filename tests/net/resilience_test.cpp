@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "elapsed.h"
 #include "net/connection.h"
 #include "net/netobjects.h"
 #include "net/sockets.h"
@@ -20,10 +21,6 @@
 namespace {
 using Clock = std::chrono::steady_clock;
 using std::chrono::seconds;
-
-double secondsSince(Clock::time_point t) {
-  return std::chrono::duration<double>(Clock::now() - t).count();
-}
 
 // A client that never reads, with the smallest receive buffer the system
 // allows. Should the server ever block sending to it, its thread resets the

@@ -5,9 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <iostream>
-#include <sstream>
 #include <unistd.h>
 
 // Windows opens files for text by default, which would turn each line end
@@ -47,13 +45,6 @@ static void restoreConsole() {
 }
 #endif
 
-static std::string slurp(const std::string &path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
 ConsoleCapture::ConsoleCapture() {
   std::cout.flush();
   std::cerr.flush();
@@ -90,8 +81,8 @@ void ConsoleCapture::stop() {
   close(savedOut_);
   close(savedErr_);
 #endif
-  out_ = slurp(outPath_);
-  err_ = slurp(errPath_);
+  out_ = readFile(outPath_);
+  err_ = readFile(errPath_);
   unlink(outPath_.c_str());
   unlink(errPath_.c_str());
   stopped_ = true;

@@ -12,6 +12,11 @@
 
 #include "files.h"
 
+std::string setting(const char *name, const std::string &fallback) {
+  const char *v = std::getenv(name);
+  return v && *v ? v : fallback;
+}
+
 void xdo(const std::string &args) {
   std::string cmd = "xdotool " + args + " >/dev/null 2>&1";
   ASSERT_EQ(system(cmd.c_str()), 0) << cmd;
@@ -34,6 +39,11 @@ bool closeFromWindowManager(const std::string &window) {
   XSync(display, False);
   XCloseDisplay(display);
   return sent != 0;
+}
+
+bool startUpEnded(const std::string &, const std::string &err) {
+  return err.find("INFO: Loading Shaders... OK\n") != std::string::npos ||
+         err.find(" Going without.\n") != std::string::npos;
 }
 
 GameProcess::GameProcess(const std::string &binary, const std::string &cwd,
@@ -82,15 +92,32 @@ void GameProcess::pause() {
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-std::string GameProcess::waitForWindow() {
-  std::string id;
-  waitFor([&] {
-    id = commandOutput(
-        "xdotool search --name '^Atoll$' 2>/dev/null | head -n 1");
-    return !id.empty() || !running();
-  });
+std::string GameProcess::findWindow() {
+  std::string id =
+      commandOutput("xdotool search --name '^Atoll$' 2>/dev/null | head -n 1");
   id.erase(id.find_last_not_of("\n") + 1);
   return id;
+}
+
+std::string
+GameProcess::waitForStartUp(const std::function<void()> &whileWaiting) {
+  std::string id;
+  auto ended = [&] {
+    if (whileWaiting)
+      whileWaiting();
+    if (id.empty())
+      id = findWindow();
+    return !id.empty() && startUpEnded(out(), err());
+  };
+  waitFor([&] { return ended() || !running(); });
+  return ended() && running() ? id : "";
+}
+
+int GameProcess::quitFromMenu(const std::string &window) {
+  focus(window);
+  xdo("key Down");
+  xdo("key Return");
+  return exitStatus();
 }
 
 int GameProcess::timeScale() {

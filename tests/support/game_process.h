@@ -2,11 +2,17 @@
 // files, and the X input helpers that drive it (xdotool).
 #pragma once
 #include <chrono>
+#include <functional>
 #include <map>
 #include <string>
 #include <sys/types.h>
 
 #include "console.h"
+
+// An end-to-end run's setting: the environment variable `name`, or
+// `fallback` when it is unset or empty. The runs that play another build's
+// game (scripts/test windows, arm64) name it and its folders this way.
+std::string setting(const char *name, const std::string &fallback = "");
 
 // Runs `xdotool <args>` and fails the calling test when it fails.
 void xdo(const std::string &args);
@@ -15,6 +21,18 @@ void xdo(const std::string &args);
 // client message carrying WM_DELETE_WINDOW. Needs no window manager; false
 // when the display or the window cannot be reached.
 bool closeFromWindowManager(const std::string &window);
+
+// Start-up has ended: the error stream holds the line start-up prints last,
+// once every texture, model and shader is loaded and just before GLUT's main
+// loop draws the menu. It ends one of two ways, both of which play on: the
+// water shader installed ("INFO: Loading Shaders... OK") or a GL without
+// shaders ("... Going without."). An earlier line ("Init glew... OK") would
+// still have the shaders to load, and a start-up that fails ends the game
+// instead. Every test that waits for the game waits for this, the shell
+// ones too: tests/windows/installer_test.sh plays the installed game
+// through WindowIdentity.IconIsTheProgramsOwn. The signature is a
+// ConsoleCondition's (see files.h), for runProcess.
+bool startUpEnded(const std::string &out, const std::string &err);
 
 class GameProcess {
 public:
@@ -42,9 +60,16 @@ public:
     }
     return pred();
   }
-  // The id of the game's window (title "Atoll") once it is shown, or "" when
-  // the game ends or no window appears in time.
-  std::string waitForWindow();
+  // Waits until start-up has ended (startUpEnded) and the window (titled
+  // "Atoll") is found;
+  // the window's id, or "" when the game ends first or the time is up.
+  // `whileWaiting` runs at every look (a window manager's stand-in answers
+  // the game's requests there).
+  std::string waitForStartUp(const std::function<void()> &whileWaiting = {});
+  // Quits from the main menu as a player does: the keyboard to the window,
+  // Down (onto "quit"), Enter; the exit status as exitStatus() gives it,
+  // which is 0 when the game has quit as it should.
+  int quitFromMenu(const std::string &window);
   // Gives the window the pointer and the keyboard focus (on a bare X server
   // the focus follows the pointer) and waits until the X server reports it.
   void focus(const std::string &window);
@@ -57,6 +82,8 @@ public:
 
 private:
   static void pause();
+  // The id of a window titled "Atoll" now, or "".
+  static std::string findWindow();
   std::string outPath_, errPath_;
   pid_t pid_ = -1;
   bool exited_ = false;

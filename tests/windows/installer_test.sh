@@ -4,20 +4,25 @@
 #     is a system DLL; atoll.exe carries its icon group and version resource;
 #   - a silent install for the current user: its files, the Start-menu
 #     shortcut (target, working folder), every Add/Remove Programs value;
-#     the installed game started from another folder: menu, Down + Enter,
-#     status 0; a silent uninstall the way Add/Remove Programs runs it
-#     removes everything it wrote and keeps a file of the player's;
+#     the installed game started from another folder: its window's icon,
+#     menu, Down + Enter, status 0; a silent uninstall the way Add/Remove
+#     Programs runs it removes everything it wrote and keeps a file of the
+#     player's;
 #   - a silent install for every user (/AllUsers, /Desktop): Program Files,
 #     HKLM, the common Start menu and desktop, and its silent uninstall;
 #   - an older version installed first, then this one over it: one entry,
 #     no file of the old version left.
-# Usage (on an X display): tests/windows/installer_test.sh RELEASE-DIR VERSION ICON
+# Usage (on an X display):
+#   tests/windows/installer_test.sh RELEASE-DIR VERSION ICON [TEST-E2E]
 # RELEASE-DIR holds atoll-VERSION-win64.zip and -setup.exe; ICON is atoll.ico
-# (for the older installer this test builds). Ends with one result line and
-# a non-zero status on any failure.
+# (for the older installer this test builds); TEST-E2E is the Linux build's
+# end-to-end test program (build/tests/test_e2e by default), which plays the
+# installed game. Ends with one result line and a non-zero status on any
+# failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 release=$(cd "$1" && pwd) version=$2 icon=$3
+e2e=${4:-$root/build/tests/test_e2e}
 zip=$release/atoll-$version-win64.zip
 setup=$release/atoll-$version-win64-setup.exe
 work=$(mktemp -d /tmp/atoll-installer.XXXXXX)
@@ -187,50 +192,28 @@ same "Start-menu shortcut: working folder" "workdir=$inst_win" "$(sed -n 2p <<<"
 check "per-user: no desktop shortcut unless asked" \
   test ! -e "$user_prefix/drive_c/users/$user/Desktop/Atoll.lnk"
 
-# The installed game, started from another folder: the menu, Down + Enter
-# (quit), status 0.
+# The installed game, started from another folder by the end-to-end test
+# (tests/e2e/window_identity_test.cpp): it waits for the end of start-up as
+# every end-to-end test does, finds the program's icon on the window (Wine
+# hands the icon resource freeglut loads, GLUT_ICON, on to X as
+# _NET_WM_ICON), and quits from the menu with Down + Enter: status 0.
 mkdir -p "$work/elsewhere"
-(cd "$work/elsewhere" && SDL_AUDIODRIVER=dummy wine_in "$user_prefix" "$inst_win\\atoll.exe" \
-  >"$work/game.out" 2>"$work/game.err") &
-game=$!
-window=""
-for _ in $(seq 1 120); do
-  window=$(xdotool search --name '^Atoll$' 2>/dev/null | head -n 1 || true)
-  [ -z "$window" ] || grep -q "Loading Shaders... OK\|Going without" "$work/game.err" || window=""
-  [ -n "$window" ] || ! kill -0 "$game" 2>/dev/null || {
-    sleep 0.5
-    continue
-  }
-  break
-done
-if [ -n "$window" ]; then
-  # Wine hands the window class's icon on to X as _NET_WM_ICON: it is the
-  # program's own (freeglut found GLUT_ICON), not Windows' default picture.
-  icotool -x -w 32 -o "$work/icon-32.png" "$work/atoll.ico"
-  convert "$work/icon-32.png" -depth 8 "rgba:$work/icon-32.rgba"
-  xprop -id "$window" -notype -f _NET_WM_ICON 32c ' $0+' _NET_WM_ICON >"$work/window-icon.txt"
-  check "the installed game's window shows the program's icon" python3 \
-    "$root/tests/windows/window_icon_matches.py" "$work/window-icon.txt" "$work/icon-32.rgba"
-  xdotool mousemove 400 300
-  xdotool windowfocus "$window" 2>/dev/null || true
-  sleep 0.5
-  xdotool key Down
-  sleep 0.2
-  xdotool key Return
-fi
+icotool -x -w 32 -o "$work/icon-32.png" "$work/atoll.ico"
+cat >"$work/installed-game" <<EOF
+#!/bin/sh
+ATOLL_WINEPREFIX='$user_prefix' exec '$root/scripts/wine-run' --deps=none '$inst_win\\atoll.exe'
+EOF
+chmod +x "$work/installed-game"
 status=0
-for _ in $(seq 1 60); do
-  kill -0 "$game" 2>/dev/null || break
-  sleep 0.5
-done
-if kill -0 "$game" 2>/dev/null; then
-  kill "$game" 2>/dev/null || true
-  status=timeout
-else
-  wait "$game" || status=$?
+ATOLL_E2E_GAME=$work/installed-game ATOLL_E2E_CWD=$work/elsewhere \
+  ATOLL_E2E_ICON=$work/icon-32.png "$e2e" --gtest_brief=1 \
+  --gtest_filter=WindowIdentity.IconIsTheProgramsOwn >"$work/e2e.txt" 2>&1 || status=$?
+# A filter that matches no test, or a skipped test, ends with status 0 too.
+if [ "$status" = 0 ] && ! grep -qx '\[  PASSED  \] 1 test\.' "$work/e2e.txt"; then
+  status="no test passed"
 fi
-same "the installed game from another folder: menu, Down + Enter, status" 0 "$status"
-[ "$status" = 0 ] || sed 's/^/     game: /' "$work/game.err" | tail -n 20
+same "the installed game from another folder: its icon, menu, Down + Enter, status" 0 "$status"
+[ "$status" = 0 ] || sed 's/^/     e2e: /' "$work/e2e.txt" | tail -n 30
 
 # Uninstall as Add/Remove Programs does: its UninstallString (a Windows
 # path) with /S and no _?=, then wait for the copy it starts to finish.

@@ -157,7 +157,7 @@ play_windows() {
   rm -rf "$root/build-windows/e2e"
   e2e "$play/atoll" "$root/build-windows/e2e"
   on_display "$root/tests/windows/installer_test.sh" "$play/release" "$version" \
-    "$root/build-windows/atoll.ico"
+    "$root/build-windows/atoll.ico" "$root/build/tests/test_e2e"
   play_windows_folders "$zip" "atoll-$version-win64"
 }
 

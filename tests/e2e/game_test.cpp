@@ -23,8 +23,10 @@ using namespace std::chrono_literals;
 
 // The same run drives the Windows game under Wine (scripts/test windows):
 // ATOLL_E2E_GAME names the program to start, ATOLL_E2E_CWD the folder it
-// starts in, ATOLL_E2E_ARTIFACTS where its console and pictures go, and
-// ATOLL_E2E_REFERENCE_MENU a picture of the menu that this one must match.
+// starts in, ATOLL_E2E_ARTIFACTS where its console and pictures go,
+// ATOLL_E2E_REFERENCE_MENU a picture of the menu that this one must match
+// and ATOLL_E2E_REFERENCE_CONSOLE a folder holding the out.txt and err.txt
+// this run's console must equal.
 
 // A picture of the game's window alone (800 x 600), wherever it lies.
 void takePicture(const std::string &window, const std::string &path) {
@@ -210,6 +212,16 @@ TEST_F(EndToEnd, MenuToGameToQuitWithRealInput) {
 
   xdo("key q");
   EXPECT_EQ(game->exitStatus(), 0) << game->err();
+
+  // Another build of the game (a package, an emulated one) says exactly
+  // what the native game said on the same input.
+  const std::string console = setting("ATOLL_E2E_REFERENCE_CONSOLE");
+  if (!console.empty()) {
+    EXPECT_EQ(game->out(), readFile(console + "/out.txt"))
+        << "stdout differs from " << console;
+    EXPECT_EQ(game->err(), readFile(console + "/err.txt"))
+        << "stderr differs from " << console;
+  }
 }
 
 // Closing the window from the window manager (its close button, or the

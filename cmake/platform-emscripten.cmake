@@ -26,7 +26,7 @@ set(ATOLL_WEB_LINK_OPTIONS
   # The data package's loader (atoll.data.js) needs the file system.
   "SHELL:-s FORCE_FILESYSTEM=1")
 
-# The site: the game, its data package, the page and its icon.
+# The site beside the game: its data package, the page and its icon.
 function(atoll_web_site)
   add_custom_command(
     OUTPUT ${ATOLL_WEB_DIR}/atoll.data ${ATOLL_WEB_DIR}/atoll.data.js

@@ -40,3 +40,7 @@ set(ENV{PKG_CONFIG_PATH} "")
 # /usr/lib/aarch64-linux-gnu), so no binfmt registration is needed.
 find_program(ATOLL_QEMU_AARCH64 qemu-aarch64-static REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR "${ATOLL_QEMU_AARCH64}")
+# Without binfmt, though, a program under qemu cannot start another arm64
+# program by itself: the tests start such programs through a script that
+# runs them under qemu (tests/CMakeLists.txt).
+set(ATOLL_EMULATED ON)

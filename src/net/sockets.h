@@ -1,8 +1,9 @@
 // The one place where the two socket interfaces the networking layer runs on
 // differ: BSD sockets (Linux) and Windows Sockets 2. Both share the calls the
 // layer makes directly (getaddrinfo, bind, listen, select with fd_set, send,
-// recv, getsockname, setsockopt); what differs is wrapped here, and the
-// matching sockets_posix.cpp or sockets_windows.cpp is built.
+// recv, getsockname, setsockopt); what differs is wrapped here, in
+// sockets_linux.cpp or sockets_windows.cpp, and sockets.cpp counts the
+// start-ups on both.
 //
 // Sockets are held in plain ints, -1 for none. A Windows SOCKET is a handle
 // value that fits an int in practice (the system hands out small multiples

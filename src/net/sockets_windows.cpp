@@ -1,22 +1,12 @@
 #include "net/sockets.h"
+#include "net/sockets_library.h"
 
 #include <algorithm>
-#include <atomic>
 #include <climits>
 
 namespace netsys {
 
 namespace {
-// The count of start-ups held. Windows counts them per process and keeps
-// its count to itself; this one follows it call for call. It is the seam's
-// own state, per process like the library's, kept behind startupsHeld()
-// rather than as a global anything else could write; atomic, since clients
-// on several threads start and release their own.
-std::atomic<int> &held() {
-  static std::atomic<int> count{0};
-  return count;
-}
-
 int callSize(size_t length) {
   return static_cast<int>(std::min(length, static_cast<size_t>(INT_MAX)));
 }
@@ -31,23 +21,15 @@ bool makeNonBlocking(SOCKET s) {
 }
 } // namespace
 
-bool startup(uint16_t version, uint16_t *inUse) {
+bool startLibrary(uint16_t version, uint16_t *inUse) {
   WSADATA data;
   if (::WSAStartup(version, &data) != 0)
     return false;
   *inUse = data.wVersion;
-  ++held();
   return true;
 }
 
-// Counted whether or not Windows still had a start-up to release: a release
-// too many is the fault the count is there to show.
-void cleanup() {
-  ::WSACleanup();
-  --held();
-}
-
-int startupsHeld() { return held(); }
+void releaseLibrary() { ::WSACleanup(); }
 
 int open(int family, int type, int protocol, bool nonBlocking) {
   SOCKET s = ::WSASocketW(family, type, protocol, nullptr, 0,

@@ -1,7 +1,8 @@
 // What the game needs from the operating system around the process itself,
 // beside the networking layer's sockets: where its executable lies, console
 // lines that reach a pipe at once, and how freed memory is kept. Each has a
-// Linux side (process_posix.cpp) and a Windows side (process_windows.cpp).
+// Linux side (process_linux.cpp), a Windows side (process_windows.cpp) and a
+// browser side (process_web.cpp).
 #pragma once
 #include <cstddef>
 #include <filesystem>

@@ -1,6 +1,6 @@
-// Child processes for tests (fork and exec). The Windows test build leaves
-// this file out, and with it the tests that start programs: there the zip's
-// end-to-end run starts the game.
+// Child processes for tests (fork and exec). The Windows and browser test
+// builds leave this file out, and with it the tests that start programs: on
+// Windows the zip's end-to-end run starts the game.
 #include "files.h"
 #include "mini_data.h"
 

@@ -1,40 +1,28 @@
 #include "net/sockets.h"
+#include "net/sockets_library.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <climits>
 
 namespace netsys {
 
 namespace {
-// The count of start-ups held. Windows counts them per process and keeps
-// its count to itself; this one follows it call for call. It is the seam's
-// own state, per process like the library's, kept behind startupsHeld()
-// rather than as a global anything else could write; atomic, since clients
-// on several threads start and release their own.
-std::atomic<int> &held() {
-  static std::atomic<int> count{0};
-  return count;
-}
-
 size_t callSize(size_t length) {
   return std::min(length, static_cast<size_t>(INT_MAX));
 }
 } // namespace
 
-bool startup(uint16_t version, uint16_t *inUse) {
+// BSD sockets need no start-up: the version asked for is the one in use.
+bool startLibrary(uint16_t version, uint16_t *inUse) {
   *inUse = version;
-  ++held();
   return true;
 }
 
-void cleanup() { --held(); }
-
-int startupsHeld() { return held(); }
+void releaseLibrary() {}
 
 int open(int family, int type, int protocol, bool nonBlocking) {
   return ::socket(family,

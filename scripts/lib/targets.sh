@@ -19,9 +19,9 @@ web        ATOLL_WEB                build-web      package-web
 #   4. package  the row's packager, the working tree as it is;
 #   5. play     play_<target> FOLDER, FOLDER/release holding the release files:
 #               the packaged game played end to end, as a player gets it.
-# Every target but the native one needs the native build beside it
-# (build/): its data generator writes their data, and its end-to-end run is
-# their reference (menu picture, console).
+# The cross targets need the native build beside them (build/): its data
+# generator writes their data, and its end-to-end run is their reference
+# (menu picture, console).
 
 # The row of target $1, as: setup folder packager.
 target_row() {
@@ -47,9 +47,10 @@ test_target() {
   else
     env "$setup=1" "$root/scripts/setup"
   fi
-  if [ "$name" != native ]; then
-    native_reference
-  fi
+  case "$name" in
+    native | sanitize) ;;
+    *) native_reference ;;
+  esac
   "build_$name" "$dir"
   (cd "$dir" && on_display ctest --output-on-failure -j 2)
   [ "$packager" != - ] || return 0

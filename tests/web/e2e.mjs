@@ -73,6 +73,17 @@ async function saveConsole(g, dir) {
   writeFileSync(path.join(dir, 'err.txt'), await g.stream('err'));
 }
 
+// Runs `body` on an open game, then keeps its console in `dir` and closes
+// the page, whether or not `body` threw.
+async function playing(g, dir, body) {
+  try {
+    await body();
+  } finally {
+    await saveConsole(g, dir);
+    await g.close();
+  }
+}
+
 // No page error, no failed request, nothing from another origin.
 function expectCleanPage(g) {
   assert.deepEqual(g.problems, [], 'the page met problems');
@@ -171,14 +182,11 @@ function linuxReference(file) {
 describe('the browser build', () => {
   test('the menu: Down and Enter end the program with status 0', async () => {
     const g = await openToMenu();
-    try {
+    await playing(g, artifactDir('MenuDownEnterQuits'), async () => {
       await press(g, 'ArrowDown', 'Enter');
       assert.equal(await endStatus(g), '0', await g.stream('err'));
       assert.ok(!(await g.stream('err')).includes('ERROR'), await g.stream('err'));
-    } finally {
-      await saveConsole(g, artifactDir('MenuDownEnterQuits'));
-      await g.close();
-    }
+    });
     expectCleanPage(g);
   });
 
@@ -195,7 +203,7 @@ describe('the browser build', () => {
       assert.ok(seen && !(await g.ended()), `waiting for pointer line ${want}:\n${await g.stream('out')}\n${await g.stream('err')}`);
     };
 
-    try {
+    await playing(g, dir, async () => {
       const want = decodePng(readFileSync(linuxReference('menu.png')));
       const share = await menuDifference(g, path.join(dir, 'menu.png'), want);
       assert.ok(share <= 0.01, `the menu differs from the Linux game's in ${(share * 100).toFixed(2)}% of its pixels`);
@@ -242,10 +250,7 @@ describe('the browser build', () => {
 
       await press(g, 'q');
       assert.equal(await endStatus(g), '0', await g.stream('err'));
-    } finally {
-      await saveConsole(g, dir);
-      await g.close();
-    }
+    });
 
     // The same inputs gave the same console as on Linux.
     for (const f of ['out.txt', 'err.txt']) {
@@ -264,7 +269,7 @@ describe('the browser build', () => {
     // flipped y or a scale or offset error each moves one of them.
     const points = [[0, 0], [799, 599], [400, 300], [400, 120], [450, 150], [13, 587], [781, 9]];
     let n = 0;
-    try {
+    await playing(g, artifactDir('PointerCoordinates'), async () => {
       for (const [x, y] of points) {
         await g.pointerTo(x, y);
         await press(g, 'r');
@@ -275,10 +280,7 @@ describe('the browser build', () => {
       }
       await press(g, 'q');
       assert.equal(await endStatus(g), '0');
-    } finally {
-      await saveConsole(g, artifactDir('PointerCoordinates'));
-      await g.close();
-    }
+    });
     expectCleanPage(g);
   });
 
@@ -298,13 +300,10 @@ describe('the browser build', () => {
       repackage(server.folder('Atoll site'), path.join(server.root, 'Atoll broken'), data, work);
       const g = await GamePage.open(browser, server.url('Atoll broken'));
       let status, message;
-      try {
+      await playing(g, dir, async () => {
         status = await endStatus(g);
         message = await g.page.$eval('#status', (e) => e.textContent);
-      } finally {
-        await saveConsole(g, dir);
-        await g.close();
-      }
+      });
       // The program's own status, which the Linux shell sees as 247.
       assert.equal(status, '-9');
       assert.equal((Number(status) + 256) % 256, native.status);
@@ -344,7 +343,7 @@ test('the heavy replay draws the Linux game\'s reference frames', async (t) => {
   cpSync(path.join(replay, 'heavy_frames_web.wasm'), path.join(folder, 'heavy_frames_web.wasm'));
   const g = await GamePage.open(browser, server.url('Atoll replay'));
   const shares = {};
-  try {
+  await playing(g, dir, async () => {
     await g.page.$eval('#canvas', (c) => c.scrollIntoView());
     for (const scene of SCENES) {
       const drawn = await waitFor(async () =>
@@ -357,10 +356,7 @@ test('the heavy replay draws the Linux game\'s reference frames', async (t) => {
       await g.page.evaluate(() => { window.Module.sceneTaken = true; });
     }
     assert.equal(await endStatus(g), '0');
-  } finally {
-    await saveConsole(g, dir);
-    await g.close();
-  }
+  });
   writeFileSync(path.join(dir, 'shares.json'), JSON.stringify(shares, null, 1));
   for (const scene of SCENES)
     assert.ok(shares[scene] <= 0.02,

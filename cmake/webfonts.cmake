@@ -17,11 +17,7 @@
 set(ATOLL_WEB_FONTS Helvetica12 TimesRoman24)
 
 if(EMSCRIPTEN)
-  set(ATOLL_HOST_WEBFONTS "" CACHE FILEPATH
-    "A native build's atoll_webfonts, which writes the browser build's bitmap fonts")
-  if(NOT EXISTS "${ATOLL_HOST_WEBFONTS}")
-    message(FATAL_ERROR "the browser build needs -DATOLL_HOST_WEBFONTS=<native build>/tools/webfonts/atoll_webfonts")
-  endif()
+  atoll_host_tool(ATOLL_HOST_WEBFONTS webfonts "writes the browser build's bitmap fonts")
   set(ATOLL_WEBFONTS_COMMAND ${ATOLL_HOST_WEBFONTS})
 elseif(NOT CMAKE_CROSSCOMPILING)
   add_subdirectory(${PROJECT_SOURCE_DIR}/tools/webfonts

@@ -89,6 +89,21 @@ TEST(Md5Anim, FlagsPickWhichBaseValuesAFrameReplaces) {
   }
 }
 
+// A child's model-space orientation is its parent's turn applied after its
+// own: parent x child. The parent turns a quarter about z, the child a quarter
+// about x (each w completed negative): (0 0 h -h) x (h 0 0 -h), with h*h = 1/2,
+// is (-1/2 1/2 -1/2 1/2) by the Hamilton product; child x parent would give
+// (-1/2 -1/2 -1/2 1/2).
+TEST(Md5Anim, ChildOrientationIsParentTimesChild) {
+  md5Hierarchy h[2] = {{"\"root\"", -1, 32, 0}, {"\"child\"", 0, 8, 1}};
+  md5BaseJoint base[2] = {{{0, 0, 0}, {0, 0, 0, 0}}, {{0, 0, 0}, {0, 0, 0, 0}}};
+  const float values[2] = {kH, kH};
+  md5Joint out[2] = {};
+  skeletonFromFrame(h, base, values, out, 2);
+  expectQuat(out[0].orient, 0, 0, kH, -kH);
+  expectQuat(out[1].orient, -0.5f, 0.5f, -0.5f, 0.5f);
+}
+
 // Block headers count only at the start of a line: an indented one is an
 // ordinary line, and its rows match nothing either.
 TEST(Md5Anim, BlockHeadersCountOnlyAtTheStartOfALine) {

@@ -86,6 +86,34 @@ TEST_F(ObjDrawTest, PlainIndicesDrawNoTextureCoordinatesOrNormals) {
   EXPECT_FLOAT_EQ(normal[2], 1);
 }
 
+// Each corner takes its normal by its own normal index, whatever its texture
+// coordinate index is: here the two always differ.
+TEST_F(ObjDrawTest, NormalsComeByTheirOwnIndices) {
+  const std::string table = "vt 0.1 0.2 0\nvt 0.3 0.4 0\n"
+                            "vn 0 0 1\nvn 0.6 0.8 0\n";
+  struct {
+    const char *face;
+    GLfloat tex[2], normal[3];
+  } cases[] = {
+      {"f 1/1/2 2/1/2 3/1/2\n", {0.1f, 0.2f}, {0.6f, 0.8f, 0}},
+      {"f 1/2/1 2/2/1 3/2/1\n", {0.3f, 0.4f}, {0, 0, 1}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.face);
+    objRelease(&mesh);
+    loadMesh(std::string(triangle) + table + c.face);
+    glNormal3f(-1, 0, 0);
+    drawObj(&mesh);
+    GLfloat tex[4], normal[3];
+    glGetFloatv(GL_CURRENT_TEXTURE_COORDS, tex);
+    glGetFloatv(GL_CURRENT_NORMAL, normal);
+    for (int k = 0; k < 2; ++k)
+      EXPECT_FLOAT_EQ(tex[k], c.tex[k]) << k;
+    for (int k = 0; k < 3; ++k)
+      EXPECT_FLOAT_EQ(normal[k], c.normal[k]) << k;
+  }
+}
+
 TEST_F(ObjDrawTest, DrawsTheFacesWhereTheirVerticesSay) {
   // A square over the left half of the window, lit by nothing but its
   // current colour.
@@ -143,6 +171,30 @@ TEST_F(ObjDrawTest, MaterialsCarryOverThroughGlState) {
   EXPECT_FLOAT_EQ(d[1], 0);
   EXPECT_FLOAT_EQ(d[2], 1);
   EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
+// The game's libraries hold four entries (capacity 4), and the palm's and
+// the bush's last entries are in use: a face naming the fourth gets its Kd,
+// with Ni as the alpha.
+TEST_F(ObjDrawTest, TheLastOfFourMaterialsIsFound) {
+  TempDir dir;
+  std::string mtl =
+      dir.write("m.mtl", "newmtl bark\nKd 0.1 0.1 0.1\nNi 0.1\n"
+                         "newmtl leaf\nKd 0.2 0.2 0.2\nNi 0.2\n"
+                         "newmtl frond\nKd 0.3 0.3 0.3\nNi 0.3\n"
+                         "newmtl coconut\nKd 0.5 0.25 0\nNi 0.75\n");
+  ConsoleCapture console;
+  ASSERT_NE(loadMtlFile(mtl.c_str(), &library, 4), 0);
+  console.stop();
+  loadMesh(std::string(triangle) + "usemtl coconut\nf 1 2 3\n");
+  const GLfloat red[4] = {1, 0, 0, 1};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+  drawObjLit(&mesh, &library);
+  GLfloat d[4];
+  diffuse(d);
+  const GLfloat want[4] = {0.5f, 0.25f, 0, 0.75f};
+  for (int k = 0; k < 4; ++k)
+    EXPECT_FLOAT_EQ(d[k], want[k]) << k;
 }
 
 } // namespace

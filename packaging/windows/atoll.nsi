@@ -3,6 +3,8 @@
 ;   VERSION   the project's version (1.0.0)
 ;   OUTFILE   the installer to write
 ;   ICON      atoll.ico, the program's own icon
+;   PICTURE   the welcome and finish pages' picture (164 x 314 BMP), drawn by
+;             the data generator as the icon is
 ;   LICENSE   the licence note shown before installing (LICENSES.txt)
 ;   FILES     a folder holding install-files.nsh and uninstall-files.nsh: the
 ;             File commands for every file of the release, and the Delete and
@@ -51,6 +53,7 @@ Var ModeRadioAll
 
 !define MUI_ICON "${ICON}"
 !define MUI_UNICON "${ICON}"
+!define MUI_WELCOMEFINISHPAGE_BITMAP "${PICTURE}"
 !define MUI_ABORTWARNING
 !define MUI_FINISHPAGE_RUN "$INSTDIR\atoll.exe"
 

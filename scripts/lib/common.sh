@@ -5,6 +5,18 @@
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
+# Temporary folders, removed when the script ends, however it ends.
+atoll_temp=()
+trap 'rm -rf "${atoll_temp[@]}"' EXIT
+# temp_folder VAR [TEMPLATE]: makes a fresh folder (mktemp's TEMPLATE if
+# given) and puts its path in VAR; not in a subshell, which would forget it.
+temp_folder() {
+  local dir
+  dir=$(mktemp -d ${2:+"$2"})
+  atoll_temp+=("$dir")
+  printf -v "$1" '%s' "$dir"
+}
+
 # The version, as CMakeLists.txt's project() declares it: the one place it
 # is written.
 atoll_version() {
@@ -23,16 +35,20 @@ release_epoch() {
   export SOURCE_DATE_EPOCH TZ=UTC LC_ALL=C
 }
 
-# The absolute path of the output folder $1 (default $2), made if missing.
+# Where a packager writes: the folder given ($1), else dist/ in the tree;
+# made if missing. Prints its absolute path.
 output_folder() {
-  local dir=${1:-$2}
+  local dir=${1:-$root/dist}
   mkdir -p "$dir" && (cd "$dir" && pwd)
 }
 
-# Refuses a tree with uncommitted changes, which a release file built from
-# the commit would not hold; ATOLL_ALLOW_DIRTY=1 builds anyway, for tests
-# of a work in progress. $1 names the calling script in the messages.
-require_committed() {
+# What every packager does first, in the main shell: refuses a tree with
+# uncommitted changes, which a release file built from the commit would not
+# hold (ATOLL_ALLOW_DIRTY=1 builds anyway, for tests of a work in progress;
+# $1 names the calling script in the messages), and sets the umask, so that
+# nothing the build or the staging makes takes its mode from the builder's.
+release_start() {
+  umask 022
   [ "${ATOLL_ALLOW_DIRTY:-0}" != 1 ] || return 0
   [ -n "$(git -C "$root" status --porcelain 2>/dev/null)" ] || return 0
   echo "$1: the tree has uncommitted changes, which the release files would not hold:" >&2
@@ -41,16 +57,29 @@ require_committed() {
   exit 1
 }
 
-# A native build folder ($1) with at least the given targets built; an
-# existing build keeps its own configuration (the data and icons it writes
-# are the same bytes in every configuration).
-native_targets() {
-  local dir=$1
-  shift
-  if [ ! -f "$dir/CMakeCache.txt" ]; then
-    cmake -S "$root" -B "$dir" -DCMAKE_BUILD_TYPE="${ATOLL_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-  fi
-  cmake --build "$dir" -j "$(nproc)" --target "$@" >&2
+# Gives the folders named and everything in them the release's modes and
+# time: folders and executables 755, other files 644 (whoever built them,
+# under any umask), every time SOURCE_DATE_EPOCH (release_epoch first).
+release_stage() {
+  chmod -R u=rwX,go=rX "$@"
+  find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+}
+
+# Writes ZIP ($2) from everything in the folder $1, staged first: the
+# entries are the files' paths inside $1, in sorted order, each at the
+# release's time (zip stores local time, so release_epoch's UTC), with no
+# extra attributes and no folder entries; the same files give the same bytes.
+release_zip() {
+  local dir=$1 zip=$2
+  release_stage "$dir"
+  rm -f "$zip"
+  (cd "$dir" && find . -type f -printf '%P\n' | sort | zip -q -X -D -9 "$zip" -@)
+}
+
+# The path of a native build's tool: host_tool BUILD NAME (assetgen or
+# webfonts), which the builds that cannot run their own use.
+host_tool() {
+  printf '%s/tools/%s/atoll_%s\n' "$1" "$2" "$2"
 }
 
 # Runs a command under a virtual X server with SDL's dummy audio driver.

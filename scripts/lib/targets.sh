@@ -1,31 +1,69 @@
 # The targets Atoll is built and tested for, and the steps each one takes:
-# sourced by scripts/test and scripts/reproduce, not run.
+# sourced by scripts/test, scripts/reproduce, the build scripts and the
+# packagers, not run.
 # shellcheck shell=bash
 #
-# One row per target:
-#   target    what scripts/setup adds  build folder   release files by
+# One row per target, every fact about it, in the order `scripts/test all`
+# runs them (the Linux builds last, so their suites' summary is the last
+# thing printed):
+#   target    the name scripts/test takes
+#   setup     what scripts/setup adds for it (ATOLL_<X>=1), - for nothing
+#   folder    its build folder in the tree
+#   reuse     the variable that hands its packager that folder, so that the
+#             release files reuse the build just tested; - for none
+#   native    yes: it needs the native build beside it (build/): its data
+#             generator writes the target's data, and its end-to-end run is
+#             the reference the target's game is compared with
+#   packager  the script in scripts/ that writes its release files, - for none
+#   flags     its CMake flags (the rest of the line): $root is the tree,
+#             $assetgen and $webfonts the native build's tools
+# A new target is one row here, a build_<target> function below (and, with a
+# packager, a play_<target> function); scripts/test all then runs it too.
+# shellcheck disable=SC2016 # the flags' names are expanded by target_flags
 targets_table='
-native     -                        build          package
-sanitize   -                        build-asan     -
-windows    ATOLL_WINDOWS            build-windows  package-windows
-arm64      ATOLL_ARM64              build-arm64    package-arm64
-web        ATOLL_WEB                build-web      package-web
+windows   ATOLL_WINDOWS  build-windows  ATOLL_WINDOWS_BUILD  yes  package-windows  -DCMAKE_BUILD_TYPE=Release -DCMAKE_TOOLCHAIN_FILE=$root/cmake/mingw-w64-x86_64.cmake -DATOLL_HOST_ASSETGEN=$assetgen
+arm64     ATOLL_ARM64    build-arm64    -                    yes  package-arm64    -DCMAKE_BUILD_TYPE=Release -DATOLL_INSTALL_BINDIR=games -DCMAKE_TOOLCHAIN_FILE=$root/cmake/aarch64-linux-gnu.cmake -DATOLL_HOST_ASSETGEN=$assetgen
+web       ATOLL_WEB      build-web      ATOLL_WEB_BUILD      yes  package-web      -DCMAKE_BUILD_TYPE=Release -DATOLL_TESTS=ON -DATOLL_HOST_ASSETGEN=$assetgen -DATOLL_HOST_WEBFONTS=$webfonts
+native    -              build          -                    no   package          -DCMAKE_BUILD_TYPE=RelWithDebInfo -DATOLL_INSTALL_BINDIR=games
+sanitize  -              build-asan     -                    no   -                -DCMAKE_BUILD_TYPE=RelWithDebInfo -DATOLL_INSTALL_BINDIR=games -DATOLL_SANITIZE=ON
 '
 # Each target then takes the same steps (test_target below):
 #   1. set up   scripts/setup, with the row's packages;
-#   2. build    build_<target> FOLDER;
+#   2. build    the native reference if the row asks for it, then
+#               build_<target> FOLDER;
 #   3. suites   CTest in the build folder; the build chose who runs each test
 #               program: the machine itself, Wine, qemu or Node.js;
 #   4. package  the row's packager, the working tree as it is;
 #   5. play     play_<target> FOLDER, FOLDER/release holding the release files:
 #               the packaged game played end to end, as a player gets it.
-# The cross targets need the native build beside them (build/): its data
-# generator writes their data, and its end-to-end run is their reference
-# (menu picture, console).
 
-# The row of target $1, as: setup folder packager.
-target_row() {
-  awk -v t="$1" '$1 == t { print $2, $3, $4; found = 1 } END { exit !found }' <<<"$targets_table"
+# One field of target $1's row: target_field TARGET setup|folder|reuse|
+# native|packager. Fails for a target the table does not hold.
+target_field() {
+  local column
+  case "$2" in
+    setup) column=2 ;;
+    folder) column=3 ;;
+    reuse) column=4 ;;
+    native) column=5 ;;
+    packager) column=6 ;;
+    *) return 2 ;;
+  esac
+  awk -v t="$1" -v c="$column" '$1 == t { print $c; found = 1 } END { exit !found }' <<<"$targets_table"
+}
+
+# Target $1's CMake flags, one a line, the native tools taken from the
+# native build $2 (default build/).
+target_flags() {
+  local host=${2:-$root/build} flag
+  local assetgen webfonts
+  assetgen=$(host_tool "$host" assetgen)
+  webfonts=$(host_tool "$host" webfonts)
+  while read -r flag; do
+    flag=${flag//\$root/$root}
+    flag=${flag//\$assetgen/$assetgen}
+    printf '%s\n' "${flag//\$webfonts/$webfonts}"
+  done < <(awk -v t="$1" '$1 == t { for (i = 7; i <= NF; ++i) print $i }' <<<"$targets_table")
 }
 
 # The targets' names, in the table's order.
@@ -35,48 +73,60 @@ target_names() {
 
 # The packagers, in the table's order.
 target_packagers() {
-  awk 'NF && $4 != "-" { print $4 }' <<<"$targets_table"
+  awk 'NF && $6 != "-" { print $6 }' <<<"$targets_table"
 }
 
-test_target() {
-  local name=$1 setup dir packager
-  read -r setup dir packager < <(target_row "$name")
-  dir=$root/$dir
+# scripts/setup with the packages target $1 needs.
+target_setup() {
+  local setup
+  setup=$(target_field "$1" setup)
   if [ "$setup" = - ]; then
     "$root/scripts/setup"
   else
     env "$setup=1" "$root/scripts/setup"
   fi
-  case "$name" in
-    native | sanitize) ;;
-    *) native_reference ;;
-  esac
+}
+
+test_target() {
+  local name=$1 dir packager reuse
+  dir=$root/$(target_field "$name" folder)
+  packager=$(target_field "$name" packager)
+  reuse=$(target_field "$name" reuse)
+  target_setup "$name"
+  [ "$(target_field "$name" native)" != yes ] || native_reference
   "build_$name" "$dir"
-  (cd "$dir" && on_display ctest --output-on-failure -j 2)
+  (cd "$dir" && on_display ctest --output-on-failure -j "$(nproc)")
   [ "$packager" != - ] || return 0
 
-  local play
-  play=$(mktemp -d)
   # The working tree as it is, changes included: this tests the game, not a
   # release (scripts/reproduce checks those). The release files reuse the
-  # builds just tested where their build is the same.
-  ATOLL_ALLOW_DIRTY=1 ATOLL_HOST_BUILD=$root/build \
-    ATOLL_WINDOWS_BUILD=$root/build-windows ATOLL_WEB_BUILD=$root/build-web \
-    "$root/scripts/$packager" "$play/release" >/dev/null
+  # build just tested where the row names the variable for it, and the
+  # native tools of build/.
+  local play vars=(ATOLL_ALLOW_DIRTY=1 "ATOLL_HOST_BUILD=$root/build")
+  [ "$reuse" = - ] || vars+=("$reuse=$dir")
+  temp_folder play
+  env "${vars[@]}" "$root/scripts/$packager" "$play/release" >/dev/null
   "play_$name" "$play"
-  rm -rf "$play"
 }
 
 # ---------------------------------------------------------------- build
 
-# The native build as the install and package tests expect it (the layout
-# the Debian package ships).
+# Configures and builds target $1 in the folder $2 with the row's flags,
+# then any further CMake flags given.
+build_with_row() {
+  local name=$1 dir=$2 flags
+  shift 2
+  mapfile -t flags < <(target_flags "$name")
+  cmake -S "$root" -B "$dir" "${flags[@]}" "$@" >/dev/null
+  cmake --build "$dir" -j "$(nproc)"
+}
+
 build_native() {
-  "$root/scripts/build" "$@" -DATOLL_INSTALL_BINDIR=games
+  build_with_row native "$1"
 }
 
 build_sanitize() {
-  build_native "$1" -DATOLL_SANITIZE=ON
+  build_with_row sanitize "$1"
 }
 
 build_windows() {
@@ -86,13 +136,33 @@ build_windows() {
 }
 
 build_arm64() {
-  ATOLL_BUILD_TYPE=Release "$root/scripts/build" "$1" -DATOLL_INSTALL_BINDIR=games \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/aarch64-linux-gnu.cmake" \
-    -DATOLL_HOST_ASSETGEN="$root/build/tools/assetgen/atoll_assetgen"
+  build_with_row arm64 "$1"
 }
 
 build_web() {
-  ATOLL_HOST_BUILD=$root/build "$root/scripts/build-web" "$1" -DATOLL_TESTS=ON
+  ATOLL_HOST_BUILD=$root/build "$root/scripts/build-web" "$1"
+}
+
+# The game as scripts/play starts it and docs/debian.md installs it from
+# source, in build-release/: Release, without the tests, installing into
+# <prefix>/bin. Nothing else builds in that folder.
+build_release() {
+  ATOLL_BUILD_TYPE=Release "$root/scripts/build" "$root/build-release" -DATOLL_TESTS=OFF
+}
+
+# A native build folder ($1) with at least the given targets built, for the
+# tools the other builds run; a missing one is configured as the native
+# target's (so build/ has one configuration whoever makes it), an existing
+# one keeps its own (the data and icons it writes are the same bytes in
+# every configuration).
+native_targets() {
+  local dir=$1 flags
+  shift
+  if [ ! -f "$dir/CMakeCache.txt" ]; then
+    mapfile -t flags < <(target_flags native)
+    cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null
+  fi
+  cmake --build "$dir" -j "$(nproc)" --target "$@" >&2
 }
 
 # The native build and its end-to-end run, whose menu picture and console the
@@ -136,13 +206,12 @@ e2e() {
     shift
   done
   [ $# -eq 0 ] || shift
-  elsewhere=$(mktemp -d)
+  temp_folder elsewhere
   (cd "$root/build/tests" &&
     on_display env ATOLL_E2E_GAME="$game" ATOLL_E2E_CWD="$elsewhere" \
       ATOLL_E2E_ARTIFACTS="$artifacts" \
       ATOLL_E2E_REFERENCE_MENU="$root/build/tests/e2e/menu.png" \
       "${vars[@]}" ./test_e2e "$@")
-  rm -rf "$elsewhere"
 }
 
 # The zip unpacked into a fresh folder and played under Wine with only what
@@ -158,7 +227,7 @@ play_windows() {
   rm -rf "$root/build-windows/e2e"
   e2e "$play/atoll" "$root/build-windows/e2e"
   on_display "$root/tests/windows/installer_test.sh" "$play/release" "$version" \
-    "$root/build-windows/atoll.ico" "$root/build/tests/test_e2e"
+    "$root/build-windows" "$root/build/tests/test_e2e"
   play_windows_folders "$zip" "atoll-$version-win64"
 }
 
@@ -171,7 +240,7 @@ play_windows() {
 # tried, in UTF-8.
 play_windows_folders() {
   local zip=$1 top=$2 play
-  play=$(mktemp -d)
+  temp_folder play
   # A name that takes the data files' paths past 260 characters.
   local long
   long="Zoë $(printf 'a long folder name %.0s' {1..11})end"
@@ -202,14 +271,25 @@ play_windows_folders() {
       ATOLL_E2E_BARE_GAME="$play/$i/bare" ATOLL_E2E_FOLDER="$name" \
       ATOLL_E2E_PLAY="$full" -- --gtest_brief=1 --gtest_filter='Folder.*'
   done
-  rm -rf "$play"
 }
 
 # The Debian package's files unpacked into a temporary root and played:
 # the release build, with Debian's hardening flags, as a player installs it.
-# Its console must be the test build's.
+# Its console must be the test build's. Then, the package built, the source
+# install as docs/debian.md gives it, into a fresh prefix: the game started
+# from <prefix>/bin, from another folder (its menu, Down and Enter, status 0).
 play_native() {
   play_deb "$1" "$root/build/e2e-package"
+  build_release
+  cmake --install "$root/build-release" --prefix "$1/prefix" >/dev/null
+  if [ ! -x "$1/prefix/bin/atoll" ]; then
+    echo "native: the source install put no atoll in <prefix>/bin" >&2
+    return 1
+  fi
+  echo "native: the source install's game, from <prefix>/bin"
+  e2e "$1/prefix/bin/atoll" "$root/build/e2e-install" \
+    ATOLL_E2E_FOLDER=prefix ATOLL_E2E_PLAY=0 -- \
+    --gtest_brief=1 --gtest_filter='Folder.MenuDownEnterQuits'
 }
 
 # The arm64 package's files unpacked into a temporary root and played under

@@ -1,6 +1,7 @@
 // The icon built into the executables is the desktop icon: the same
 // generator draws both, so at the sizes both have the pictures are the same
-// bytes, and the sizes only the programs carry are there too.
+// bytes, and the sizes only the programs carry are there too; beside them,
+// the Windows installer's page picture.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,6 +38,22 @@ TEST(ProgramIcons, AreTheDesktopIconAtEverySize) {
   EXPECT_EQ(numbers, size_t(32 * 32 + 48 * 48 + 64 * 64));
   EXPECT_NE(inc.find("\n32, 32,\n"), std::string::npos);
   EXPECT_NE(inc.find("\n64, 64,\n"), std::string::npos);
+
+  // The installer's page picture: an uncompressed 24-bit BMP of the size
+  // NSIS's welcome and finish pages show, 164 x 314.
+  const std::string bmp = readFile(dir.path() + "/icons/installer.bmp");
+  ASSERT_EQ(bmp.size(), size_t(54 + 164 * 314 * 3));
+  auto le = [&](size_t at, int bytes) {
+    unsigned v = 0;
+    for (int i = bytes - 1; i >= 0; --i)
+      v = v << 8 | static_cast<unsigned char>(bmp[at + i]);
+    return v;
+  };
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(le(18, 4), 164u);
+  EXPECT_EQ(le(22, 4), 314u);
+  EXPECT_EQ(le(28, 2), 24u);
+  EXPECT_EQ(le(30, 4), 0u);
 }
 
 } // namespace

@@ -13,15 +13,16 @@
 #   - an older version installed first, then this one over it: one entry,
 #     no file of the old version left.
 # Usage (on an X display):
-#   tests/windows/installer_test.sh RELEASE-DIR VERSION ICON [TEST-E2E]
-# RELEASE-DIR holds atoll-VERSION-win64.zip and -setup.exe; ICON is atoll.ico
-# (for the older installer this test builds); TEST-E2E is the Linux build's
+#   tests/windows/installer_test.sh RELEASE-DIR VERSION WINDOWS-BUILD [TEST-E2E]
+# RELEASE-DIR holds atoll-VERSION-win64.zip and -setup.exe; WINDOWS-BUILD is
+# the Windows build folder (its icon and picture go into the older installer
+# this test builds); TEST-E2E is the Linux build's
 # end-to-end test program (build/tests/test_e2e by default), which plays the
 # installed game. Ends with one result line and a non-zero status on any
 # failure.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-release=$(cd "$1" && pwd) version=$2 icon=$3
+release=$(cd "$1" && pwd) version=$2 build=$3
 e2e=${4:-$root/build/tests/test_e2e}
 zip=$release/atoll-$version-win64.zip
 setup=$release/atoll-$version-win64-setup.exe
@@ -273,7 +274,7 @@ same "per-machine uninstall: the entry is gone" 0 "$(entries "$system_reg")"
 # The older build: the same tree with a file this version no longer has.
 cp -a "$tree" "$work/old"
 echo "old" >"$work/old/data/removed-in-$version.txt"
-"$root/scripts/windows-installer" "$work/old" 0.9.0 "$icon" "$work/old-setup.exe" >/dev/null
+"$root/scripts/windows-installer" "$work/old" 0.9.0 "$build" "$work/old-setup.exe" >/dev/null
 upgrade_prefix=$work/prefix-upgrade
 inst_win='C:\Games\Atoll'
 inst=$(unix_path "$upgrade_prefix" "$inst_win")

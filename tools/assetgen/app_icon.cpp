@@ -1,6 +1,7 @@
 // The desktop icon: a palm island under the sun, on a rounded tile of sky and
 // sea. Drawn on a 256-unit design grid and rendered at each size separately,
 // so the small sizes get crisp edges rather than a scaled-down picture.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -19,23 +20,25 @@ float sdEllipse(float x, float y, float cx, float cy, float rx, float ry) {
   return sdCircle((x - cx) / rx * ry, y - cy, 0, 0, ry);
 }
 
-image paintIcon(int size, std::vector<float> &alpha) {
-  const float k = size / 256.0f; // pixels per design unit
-  image img(size, size);
+// The island under the sun over sky and sea, in design units (256 across),
+// painted at k pixels a unit; `drop` moves the whole scene that many units
+// down, so a taller picture gets more sky above it.
+void paintIsland(image &img, float k, float drop) {
   // Sky above the horizon, sea below, both deepening away from it.
-  const float horizon = 150;
-  for (int y = 0; y < size; ++y)
-    for (int x = 0; x < size; ++x) {
+  const float horizon = 150 + drop, bottom = img.h / k;
+  for (int y = 0; y < img.h; ++y)
+    for (int x = 0; x < img.w; ++x) {
       float v = (y + 0.5f) / k;
       img.at(x, y) = v < horizon
                          ? mix(hex(0x3FA9F5), hex(0xBFE8FF), v / horizon)
                          : mix(hex(0x1CB5B0), hex(0x0A4E8C),
-                               (v - horizon) / (256 - horizon));
+                               (v - horizon) / (bottom - horizon));
     }
   // Every shape is stated in design units and painted in pixels.
   auto paint = [&](rgb c, auto sdf, float a = 1) {
     paintShape(
-        img, c, [&](float x, float y) { return sdf(x / k, y / k) * k; }, a);
+        img, c, [&](float x, float y) { return sdf(x / k, y / k - drop) * k; },
+        a);
   };
   paint(hex(0xFFE27A),
         [](float x, float y) { return sdCircle(x, y, 184, 70, 30); });
@@ -63,11 +66,54 @@ image paintIcon(int size, std::vector<float> &alpha) {
       float t = std::hypot(x - cx, y - cy) / std::hypot(f[0], f[1]);
       return sdSegment(x, y, cx, cy, cx + f[0], cy + f[1], 9 - 6 * t);
     });
+}
+
+image paintIcon(int size, std::vector<float> &alpha) {
+  const float k = size / 256.0f; // pixels per design unit
+  image img(size, size);
+  paintIsland(img, k, 0);
   alpha.assign(size_t(size) * size, 0);
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x)
       alpha[size_t(y) * size + x] =
           clamp01(0.5f - sdTile((x + 0.5f) / k, (y + 0.5f) / k) * k);
+  return img;
+}
+
+// The installer's welcome and finish page picture (NSIS's 164 x 314): the
+// icon's island, without its tile, low in a tall sky with a few clouds, and
+// swell lines on the sea below it.
+image paintInstallerPicture() {
+  image img(164, 314);
+  const float k = 164 / 256.0f, drop = 190;
+  paintIsland(img, k, drop);
+  auto paint = [&](rgb c, auto sdf, float a = 1) {
+    paintShape(
+        img, c, [&](float x, float y) { return sdf(x / k, y / k) * k; }, a);
+  };
+  // Clouds: a few overlapping puffs each, soft against the sky.
+  const float clouds[][3] = {{60, 70, 1}, {190, 150, 0.8f}, {90, 230, 0.6f}};
+  for (const auto &c : clouds)
+    paint(
+        hex(0xFFFFFF),
+        [&](float x, float y) {
+          float s = c[2];
+          return std::min(
+              {sdEllipse(x, y, c[0], c[1], 40 * s, 12 * s),
+               sdCircle(x, y, c[0] - 14 * s, c[1] - 8 * s, 14 * s),
+               sdCircle(x, y, c[0] + 10 * s, c[1] - 12 * s, 18 * s)});
+        },
+        0.85f);
+  // Swell lines under the island, fainter with depth.
+  const float swell[][3] = {
+      {30, 420, 70}, {150, 435, 90}, {60, 460, 120}, {170, 478, 60}};
+  for (const auto &w : swell)
+    paint(
+        hex(0xFFFFFF),
+        [&](float x, float y) {
+          return sdSegment(x, y, w[0], w[1], w[0] + w[2], w[1], 2);
+        },
+        0.35f - (w[1] - 420) / 400);
   return img;
 }
 
@@ -113,4 +159,5 @@ void writeProgramIcons(const std::string &dir) {
     }
   }
   writeFile(dir + "/window_icon.inc", out);
+  writeBmp(dir + "/installer.bmp", paintInstallerPicture());
 }

@@ -242,7 +242,8 @@ TEST_F(EndToEnd, WindowClosedFromTheWindowManagerInAGameEndsWithStatusZero) {
 // ends with status 8, the script says in one line that it plays without
 // sound and starts the game again on SDL's dummy driver, which the player
 // then quits from the menu. The script runs from a copy of the tree whose
-// setup and build steps do nothing and whose release build is this build.
+// setup and build steps do nothing and whose release build is this build
+// (with the helpers it sources, as they are).
 TEST(PlayScript, WithoutAnAudioDeviceItSaysSoAndPlaysWithoutSound) {
   if (!getenv("DISPLAY"))
     GTEST_SKIP() << "no X display";
@@ -252,10 +253,11 @@ TEST(PlayScript, WithoutAnAudioDeviceItSaysSoAndPlaysWithoutSound) {
     GTEST_SKIP() << "no generated data in " << ATOLL_DATA_DIR;
   TempDir tree;
   const std::string root = tree.path();
-  fs::create_directories(root + "/scripts");
+  fs::create_directories(root + "/scripts/lib");
   fs::create_directories(root + "/build-release");
-  fs::copy_file(std::string(ATOLL_SOURCE_DIR) + "/scripts/play",
-                root + "/scripts/play");
+  for (const char *file : {"play", "lib/common.sh", "lib/targets.sh"})
+    fs::copy_file(std::string(ATOLL_SOURCE_DIR) + "/scripts/" + file,
+                  root + "/scripts/" + file);
   for (const char *step : {"setup", "build"}) {
     const std::string path =
         tree.write(std::string("scripts/") + step, "#!/bin/sh\nexit 0\n");

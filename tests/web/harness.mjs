@@ -359,10 +359,12 @@ class WebDriverPage {
     if (r && 'error' in r) throw new Error(`in the page: ${r.error}`);
     return r?.value;
   }
+  // One input source's actions: 'key' (the keyboard) or 'pointer' (the
+  // mouse). The server keeps each source's pressed keys and buttons from
+  // one request to the next.
   actions(type, actions) {
-    return this.engine.command('POST', '/actions', {
-      actions: [{ type, id: type === 'key' ? 'keyboard' : 'mouse', ...(type === 'pointer' ? { parameters: { pointerType: 'mouse' } } : {}), actions }],
-    });
+    const source = type === 'key' ? { type, id: 'keyboard' } : { type, id: 'mouse', parameters: { pointerType: 'mouse' } };
+    return this.engine.command('POST', '/actions', { actions: [{ ...source, actions }] });
   }
   press(key) {
     const value = WEBDRIVER_KEYS[key] ?? key;

@@ -109,6 +109,7 @@ export async function launchBrowser() {
 // without a GPU; shown on the display ($DISPLAY, Xvfb in the tests), with
 // WebGL forced on, it draws with Mesa.
 async function launchFirefox() {
+  needDisplay('Firefox');
   const puppeteer = loadPuppeteer();
   return puppeteer.launch({
     browser: 'firefox',
@@ -123,6 +124,12 @@ async function launchFirefox() {
     },
     protocolTimeout: 600000,
   });
+}
+
+// Firefox and WebKitGTK draw WebGL only in a window on a display.
+function needDisplay(browser) {
+  if (!process.env.DISPLAY && !process.env.WAYLAND_DISPLAY)
+    throw new Error(`${browser} needs a display for WebGL: run under xvfb-run (scripts/test web does)`);
 }
 
 // WebKitGTK's MiniBrowser, installed beside the WebKitGTK library in its
@@ -239,6 +246,7 @@ function freePort() {
 // requests. One session, one window: a page is that window's document.
 class WebKitEngine {
   static async start() {
+    needDisplay('WebKitGTK');
     const e = new WebKitEngine();
     e.name = 'webkit';
     const port = await freePort();

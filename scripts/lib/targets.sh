@@ -315,9 +315,11 @@ play_deb() {
 }
 
 # The zip unpacked into a folder whose name has a space, served on
-# 127.0.0.1 and played in headless Chromium with real key and mouse events
-# (tests/web/e2e.mjs), its menu, HUD and console matched against the native
-# game's end-to-end run.
+# 127.0.0.1 and played with real key and mouse events in the three browser
+# engines (tests/web/e2e.mjs): headless Chromium, and Firefox ESR and
+# WebKitGTK shown on the virtual display; its menu, HUD and console matched
+# against the native game's end-to-end run. ATOLL_WEB_ENGINES (say,
+# "chromium") plays in fewer.
 play_web() {
   local play=$1 modules
   mkdir -p "$play/Atoll web"

@@ -1,20 +1,24 @@
 // The browser build end to end: the site served from a folder whose name
-// holds a space, opened in headless Chromium (SwiftShader's WebGL) and
-// driven by real key and mouse events, exactly as the Linux end-to-end test
-// (tests/e2e/game_test.cpp) drives the Linux game with xdotool, so that the
-// two games' consoles can be compared line for line. Every step waits for
+// holds a space, opened in each of the three browser engines (Chromium
+// headless with SwiftShader's WebGL; Firefox ESR and WebKitGTK shown on the
+// display, drawing with Mesa) and driven by real key and mouse events,
+// exactly as the Linux end-to-end test (tests/e2e/game_test.cpp) drives the
+// Linux game with xdotool, so that the two games' consoles can be compared
+// line for line. Every engine plays the same cases. Every step waits for
 // what the page shows with a generous deadline (a hang limit, never a speed
-// verdict).
+// verdict: WebKit takes several times Chromium's time to reach the menu).
 //
-// Usage: ATOLL_WEB_SITE=DIR node --test tests/web/e2e.mjs
+// Usage: ATOLL_WEB_SITE=DIR DISPLAY=... node --test tests/web/e2e.mjs
 //   ATOLL_NODE_MODULES    puppeteer-core's node_modules (default: what
 //                         tests/web/install.sh prints)
+//   ATOLL_WEB_ENGINES     the engines to play in, by name, comma-separated
+//                         (default: chromium,firefox,webkit)
 //   ATOLL_WEB_SITE        the site: build-web/web or the unpacked release zip
 //   ATOLL_WEB_LINUX       the Linux build whose end-to-end run is the
 //                         reference (default build/): its atoll, data/ and
 //                         tests/e2e/{menu.png,out.txt,err.txt}
-//   ATOLL_E2E_ARTIFACTS   where the screenshots and consoles go
-//                         (default build-web/e2e)
+//   ATOLL_E2E_ARTIFACTS   where the screenshots and consoles go, a folder
+//                         an engine (default build-web/e2e)
 //   ATOLL_E2E_TIME_SCALE  stretches every deadline
 // The Linux game is started once, in the broken-shader case, on $DISPLAY or,
 // without one, under xvfb-run.
@@ -26,7 +30,7 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { GamePage, SiteServer, launchBrowser, sleep, waitFor } from './harness.mjs';
+import { ENGINES, GamePage, SiteServer, launchEngine, sleep, waitFor } from './harness.mjs';
 import { decodePng, differingShare, pixelAt } from './png.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -35,6 +39,8 @@ const linux = path.resolve(process.env.ATOLL_WEB_LINUX || path.join(repo, 'build
 const reference = path.join(linux, 'tests/e2e');
 const artifacts = path.resolve(process.env.ATOLL_E2E_ARTIFACTS || path.join(repo, 'build-web/e2e'));
 const PACKAGER = '/usr/share/emscripten/tools/file_packager.py';
+const engineNames = (process.env.ATOLL_WEB_ENGINES || Object.keys(ENGINES).join(','))
+  .split(',').map((n) => n.trim()).filter(Boolean);
 
 // Lines that name the GL driver or renderer differ between the two games by
 // nature (llvmpipe against WebGL on SwiftShader, and the notes Emscripten's
@@ -42,13 +48,17 @@ const PACKAGER = '/usr/share/emscripten/tools/file_packager.py';
 // (Mesa's words against ANGLE's): each log is kept as one "<log>" line, the
 // driver lines are left out, and every other line must match.
 const DRIVER_LINE = /\b(emscripten GL|GL_RENDERER|GL_VENDOR|GL_VERSION|renderer|vendor|driver|WebGL|SwiftShader|llvmpipe|Mesa|ANGLE)\b/i;
+// The runtime's own note when the browser's media decoder refuses a sound
+// file at preload and the runtime falls back to a slower path (WebKitGTK
+// with the MP3 music): the browser's, not the game's, like a driver line.
+const DECODER_NOTE = /^warning: browser could not fully decode audio /;
 // The page shows lines, so a last line without its line end (flushed at
 // exit) counts as a line.
 function withoutDriverLines(text) {
   const kept = [];
   const lines = text.replace(/\n$/, '').split('\n');
   for (let i = 0; i < lines.length; ++i) {
-    if (DRIVER_LINE.test(lines[i])) continue;
+    if (DRIVER_LINE.test(lines[i]) || DECODER_NOTE.test(lines[i])) continue;
     kept.push(lines[i]);
     if (/^(Shader|Program) InfoLog:$/.test(lines[i])) {
       while (i + 1 < lines.length && lines[i + 1] !== '') ++i;
@@ -62,8 +72,9 @@ function withoutDriverLines(text) {
 // The number of lines of `text` that begin with `prefix`.
 const countLines = (text, prefix) => text.split('\n').filter((l) => l.startsWith(prefix)).length;
 
-function artifactDir(name) {
-  const dir = name ? path.join(artifacts, name) : artifacts;
+// The folder of an engine's artifacts, or of one case's within it.
+function artifactDir(engine, name = '') {
+  const dir = path.join(artifacts, engine, name);
   mkdirSync(dir, { recursive: true });
   return dir;
 }
@@ -90,38 +101,33 @@ function expectCleanPage(g) {
   assert.ok(g.requests.some((u) => u.endsWith('/atoll.wasm')), 'the page never asked for atoll.wasm');
 }
 
-let server, browser;
+let server;
 
 before(async () => {
   assert.ok(site, 'no site: set ATOLL_WEB_SITE to build-web/web or the unpacked zip');
   assert.ok(existsSync(path.join(site, 'index.html')), `no index.html in ${site}`);
   server = await SiteServer.start({ 'Atoll site': site });
-  browser = await launchBrowser();
 });
 
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+after(() => server?.stop());
 
-// Opens a site's page and waits for the game's menu: the start-up's last
-// console line, as the Linux test waits for it.
-async function openToMenu(name = 'Atoll site') {
-  const g = await GamePage.open(browser, server.url(name));
-  await g.page.$eval('#canvas', (c) => c.scrollIntoView());
+// Opens a site's page in `engine` and waits for the game's menu: the
+// start-up's last console line, as the Linux test waits for it. The time it
+// took goes to `menuSeconds`, when given.
+async function openToMenu(engine, menuSeconds) {
+  const g = await GamePage.open(engine, server.url('Atoll site'));
+  await g.evaluate(() => document.getElementById('canvas').scrollIntoView());
   const ready = await waitFor(async () => {
     const err = await g.stream('err');
     return err.includes('INFO: Loading Shaders... OK') || err.includes('Going without.') || (await g.ended());
-  }, 120);
+  }, 180);
   assert.ok(ready, `no menu; state ${JSON.stringify(await g.state())}; console:\n${await g.stream('err')}`);
   assert.ok(!(await g.ended()), `the program ended at start-up:\n${await g.stream('err')}`);
+  menuSeconds?.push((Date.now() - g.openedAt) / 1000);
   return g;
 }
 
-// Presses keys (puppeteer key names) one after another.
-async function press(g, ...keys) {
-  for (const k of keys) await g.page.keyboard.press(k);
-}
+const press = (g, ...keys) => g.press(...keys);
 
 // Presses `keys`, then waits until the error stream holds `line` `times`
 // times: the game has then handled every key before it.
@@ -179,10 +185,30 @@ function linuxReference(file) {
   return p;
 }
 
-describe('the browser build', () => {
+// One set of cases, played in each engine.
+for (const name of engineNames) {
+  describe(`the browser build in ${ENGINES[name]?.label ?? name}`, () => {
+    let engine;
+    const menuSeconds = [];
+    before(async () => {
+      engine = await launchEngine(name);
+    });
+    after(async () => {
+      await engine?.close();
+      // How long each opening of the page took to reach the menu.
+      if (menuSeconds.length)
+        writeFileSync(path.join(artifactDir(name), 'menu-seconds.txt'), menuSeconds.map((t) => `${t.toFixed(1)}\n`).join(''));
+    });
+    playedInEveryEngine(name, () => engine, menuSeconds);
+    if (name === 'chromium') playedInChromium(() => engine);
+  });
+}
+
+// The cases every engine plays: `engine()` is the running engine.
+function playedInEveryEngine(name, engine, menuSeconds) {
   test('the menu: Down and Enter end the program with status 0', async () => {
-    const g = await openToMenu();
-    await playing(g, artifactDir('MenuDownEnterQuits'), async () => {
+    const g = await openToMenu(engine(), menuSeconds);
+    await playing(g, artifactDir(name, 'MenuDownEnterQuits'), async () => {
       await press(g, 'ArrowDown', 'Enter');
       assert.equal(await endStatus(g), '0', await g.stream('err'));
       assert.ok(!(await g.stream('err')).includes('ERROR'), await g.stream('err'));
@@ -191,8 +217,8 @@ describe('the browser build', () => {
   });
 
   test('a game with five abilities, played as the Linux end-to-end test plays it', async () => {
-    const dir = artifactDir('');
-    const g = await openToMenu();
+    const dir = artifactDir(name);
+    const g = await openToMenu(engine(), menuSeconds);
     let pointerLines = 0;
     // Presses `keys` in the game, then 'r', and waits for the n-th pointer
     // line 'r' prints: the game has handled the keys before it.
@@ -221,9 +247,9 @@ describe('the browser build', () => {
       // Aim up the screen and walk with the right button held while the
       // game handles a few keys.
       await g.pointerTo(400, 120);
-      await g.page.mouse.down({ button: 'right' });
+      await g.mouseDown('right');
       for (let i = 0; i < 3; ++i) await gameKeys('c');
-      await g.page.mouse.up({ button: 'right' });
+      await g.mouseUp('right');
 
       // Every ability key at the pointer: they cost 94 of the full 200
       // energy, which comes back at 5 a second, so the energy bar (200
@@ -237,10 +263,10 @@ describe('the browser build', () => {
       assert.ok(drained, 'the energy bar never showed what the abilities cost');
 
       // The beam, held with the left button and dragged.
-      await g.page.mouse.down({ button: 'left' });
+      await g.mouseDown('left');
       await g.pointerTo(450, 150);
       await gameKeys('c');
-      await g.page.mouse.up({ button: 'left' });
+      await g.mouseUp('left');
       await gameKeys('c');
       assert.ok(!(await g.ended()), await g.stream('err'));
       const picture = path.join(dir, 'game.png');
@@ -262,14 +288,14 @@ describe('the browser build', () => {
   });
 
   test('the pointer maps to window coordinates', async () => {
-    const g = await openToMenu();
+    const g = await openToMenu(engine(), menuSeconds);
     for (let i = 0; i < 6; ++i) await press(g, 'Enter'); // new game, five abilities
     assert.ok(await waitFor(async () => (await g.stream('err')).includes('INFO: init ai.. ')), await g.stream('err'));
     // Corners, the centre and points off both diagonals: a swapped axis, a
     // flipped y or a scale or offset error each moves one of them.
     const points = [[0, 0], [799, 599], [400, 300], [400, 120], [450, 150], [13, 587], [781, 9]];
     let n = 0;
-    await playing(g, artifactDir('PointerCoordinates'), async () => {
+    await playing(g, artifactDir(name, 'PointerCoordinates'), async () => {
       for (const [x, y] of points) {
         await g.pointerTo(x, y);
         await press(g, 'r');
@@ -283,9 +309,26 @@ describe('the browser build', () => {
     });
     expectCleanPage(g);
   });
+}
 
+// The reference-frame replay (tests/web/heavy_frames_web.cpp, built beside
+// the site in web-tests/) drawn by the browser build: every scene's canvas
+// must match the picture the Linux game drew (tests/fixtures/heavy_frames).
+// This is where lighting, materials, display lists, the effects' batches and
+// the HUD's text all show. The two software rasterisers (llvmpipe and
+// SwiftShader) part at triangle edges and in texture filtering, and these
+// frames hold far more edges than the menu: at most 2% of the pixels may
+// differ beyond the menu's 3% (measured: 0.5% to 1.05%). A wrong material,
+// light, matrix or blend colours whole objects, far more than that.
+const replay = path.resolve(process.env.ATOLL_WEB_REPLAY || path.join(repo, 'build-web/web-tests'));
+const SCENES = ['explosions', 'smite', 'beam', 'smite_beam'];
+
+// The cases Chromium alone plays: the broken shader's console holds the
+// shader compiler's own words, and the reference frames were measured
+// against SwiftShader's rasteriser.
+function playedInChromium(engine) {
   test('a broken shader ends the program as it ends the Linux game', async () => {
-    const dir = artifactDir('BrokenShader');
+    const dir = artifactDir('chromium', 'BrokenShader');
     const work = mkdtempSync(path.join(tmpdir(), 'atoll broken '));
     try {
       const data = path.join(work, 'broken');
@@ -298,11 +341,11 @@ describe('the browser build', () => {
       assert.equal(native.status, 247, `the Linux game ended with ${native.status}:\n${native.err}`);
 
       repackage(server.folder('Atoll site'), path.join(server.root, 'Atoll broken'), data, work);
-      const g = await GamePage.open(browser, server.url('Atoll broken'));
+      const g = await GamePage.open(engine(), server.url('Atoll broken'));
       let status, message;
       await playing(g, dir, async () => {
         status = await endStatus(g);
-        message = await g.page.$eval('#status', (e) => e.textContent);
+        message = await g.evaluate(() => document.getElementById('status').textContent);
       });
       // The program's own status, which the Linux shell sees as 247.
       assert.equal(status, '-9');
@@ -318,51 +361,40 @@ describe('the browser build', () => {
       rmSync(work, { recursive: true, force: true });
     }
   });
-});
 
-// The reference-frame replay (tests/web/heavy_frames_web.cpp, built beside
-// the site in web-tests/) drawn by the browser build: every scene's canvas
-// must match the picture the Linux game drew (tests/fixtures/heavy_frames).
-// This is where lighting, materials, display lists, the effects' batches and
-// the HUD's text all show. The two software rasterisers (llvmpipe and
-// SwiftShader) part at triangle edges and in texture filtering, and these
-// frames hold far more edges than the menu: at most 2% of the pixels may
-// differ beyond the menu's 3% (measured: 0.5% to 1.05%). A wrong material,
-// light, matrix or blend colours whole objects, far more than that.
-const replay = path.resolve(process.env.ATOLL_WEB_REPLAY || path.join(repo, 'build-web/web-tests'));
-const SCENES = ['explosions', 'smite', 'beam', 'smite_beam'];
-test('the heavy replay draws the Linux game\'s reference frames', async (t) => {
-  if (!existsSync(path.join(replay, 'heavy_frames_web.wasm'))) {
-    t.skip(`no replay in ${replay} (the browser build's web-tests/)`);
-    return;
-  }
-  const dir = artifactDir('HeavyFrames');
-  const folder = path.join(server.root, 'Atoll replay');
-  cpSync(server.folder('Atoll site'), folder, { recursive: true });
-  cpSync(path.join(replay, 'heavy_frames_web.js'), path.join(folder, 'atoll.js'));
-  cpSync(path.join(replay, 'heavy_frames_web.wasm'), path.join(folder, 'heavy_frames_web.wasm'));
-  const g = await GamePage.open(browser, server.url('Atoll replay'));
-  const shares = {};
-  await playing(g, dir, async () => {
-    await g.page.$eval('#canvas', (c) => c.scrollIntoView());
-    for (const scene of SCENES) {
-      const drawn = await waitFor(async () =>
-        (await g.page.evaluate(() => window.Module.sceneDrawn)) === scene || (await g.ended()), 120);
-      assert.ok(drawn && !(await g.ended()), `scene ${scene} never drawn:\n${await g.stream('err')}`);
-      const picture = path.join(dir, `${scene}.png`);
-      await g.canvasPicture(picture);
-      const want = decodePng(readFileSync(path.join(repo, 'tests/fixtures/heavy_frames', `${scene}.png`)));
-      shares[scene] = differingShare(want, decodePng(readFileSync(picture)), 0.03);
-      await g.page.evaluate(() => { window.Module.sceneTaken = true; });
+  test('the heavy replay draws the Linux game\'s reference frames', async (t) => {
+    if (!existsSync(path.join(replay, 'heavy_frames_web.wasm'))) {
+      t.skip(`no replay in ${replay} (the browser build's web-tests/)`);
+      return;
     }
-    assert.equal(await endStatus(g), '0');
+    const dir = artifactDir('chromium', 'HeavyFrames');
+    const folder = path.join(server.root, 'Atoll replay');
+    cpSync(server.folder('Atoll site'), folder, { recursive: true });
+    cpSync(path.join(replay, 'heavy_frames_web.js'), path.join(folder, 'atoll.js'));
+    cpSync(path.join(replay, 'heavy_frames_web.wasm'), path.join(folder, 'heavy_frames_web.wasm'));
+    const g = await GamePage.open(engine(), server.url('Atoll replay'));
+    const shares = {};
+    await playing(g, dir, async () => {
+      await g.evaluate(() => document.getElementById('canvas').scrollIntoView());
+      for (const scene of SCENES) {
+        const drawn = await waitFor(async () =>
+          (await g.evaluate(() => window.Module.sceneDrawn)) === scene || (await g.ended()), 120);
+        assert.ok(drawn && !(await g.ended()), `scene ${scene} never drawn:\n${await g.stream('err')}`);
+        const picture = path.join(dir, `${scene}.png`);
+        await g.canvasPicture(picture);
+        const want = decodePng(readFileSync(path.join(repo, 'tests/fixtures/heavy_frames', `${scene}.png`)));
+        shares[scene] = differingShare(want, decodePng(readFileSync(picture)), 0.03);
+        await g.evaluate(() => { window.Module.sceneTaken = true; });
+      }
+      assert.equal(await endStatus(g), '0');
+    });
+    writeFileSync(path.join(dir, 'shares.json'), JSON.stringify(shares, null, 1));
+    for (const scene of SCENES)
+      assert.ok(shares[scene] <= 0.02,
+        `${scene}: ${(shares[scene] * 100).toFixed(2)}% of the pixels differ from the Linux game's beyond 3%`);
+    assert.deepEqual(g.problems, [], 'the page met problems');
   });
-  writeFileSync(path.join(dir, 'shares.json'), JSON.stringify(shares, null, 1));
-  for (const scene of SCENES)
-    assert.ok(shares[scene] <= 0.02,
-      `${scene}: ${(shares[scene] * 100).toFixed(2)}% of the pixels differ from the Linux game's beyond 3%`);
-  assert.deepEqual(g.problems, [], 'the page met problems');
-});
+}
 
 // Runs the Linux game in `cwd` on SDL's dummy audio driver, on $DISPLAY or
 // under xvfb-run; its status (as the shell sees it) and console.

@@ -1,8 +1,9 @@
 // A small PNG reader for the browser tests: enough of the format to read the
 // pictures ImageMagick's `import` writes of the Linux game's window and the
-// screenshots Chromium takes (8- or 16-bit grey, RGB, palette, with or
-// without alpha; no interlacing), decoded into RGBA bytes with node's zlib.
-import { inflateSync } from 'node:zlib';
+// screenshots the browsers take (8- or 16-bit grey, RGB, palette, with or
+// without alpha; no interlacing), decoded into RGBA bytes with node's zlib;
+// and a writer of RGBA pictures, for a part cut out of a screenshot.
+import { deflateSync, inflateSync } from 'node:zlib';
 
 const SIGNATURE = Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]);
 // Samples per pixel for each colour type.
@@ -125,4 +126,52 @@ export function differingShare(a, b, fuzz) {
 export function pixelAt(img, x, y) {
   const o = (y * img.width + x) * 4;
   return [img.rgba[o], img.rgba[o + 1], img.rgba[o + 2]];
+}
+
+// The w×h part of `img` whose top-left corner is (x, y); what lies outside
+// the picture is transparent black.
+export function cropRgba(img, x, y, w, h) {
+  const rgba = Buffer.alloc(w * h * 4);
+  for (let row = 0; row < h; ++row) {
+    const sy = y + row;
+    if (sy < 0 || sy >= img.height) continue;
+    const from = Math.max(0, x), to = Math.min(img.width, x + w);
+    if (from >= to) continue;
+    img.rgba.copy(rgba, (row * w + from - x) * 4, (sy * img.width + from) * 4, (sy * img.width + to) * 4);
+  }
+  return { width: w, height: h, rgba };
+}
+
+// CRC-32 as PNG's chunks carry it.
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; ++k) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+function crc32(buf) {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+}
+
+function chunk(name, body) {
+  const out = Buffer.alloc(12 + body.length);
+  out.writeUInt32BE(body.length, 0);
+  out.write(name, 4, 'latin1');
+  body.copy(out, 8);
+  out.writeUInt32BE(crc32(out.subarray(4, 8 + body.length)), 8 + body.length);
+  return out;
+}
+
+// An 8-bit RGBA PNG of `img`, each row unfiltered.
+export function encodePng(img) {
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(img.width, 0);
+  header.writeUInt32BE(img.height, 4);
+  header[8] = 8; // bits a sample
+  header[9] = 6; // RGBA
+  const stride = img.width * 4;
+  const raw = Buffer.alloc((stride + 1) * img.height);
+  for (let y = 0; y < img.height; ++y) img.rgba.copy(raw, y * (stride + 1) + 1, y * stride, (y + 1) * stride);
+  return Buffer.concat([SIGNATURE, chunk('IHDR', header), chunk('IDAT', deflateSync(raw)), chunk('IEND', Buffer.alloc(0))]);
 }

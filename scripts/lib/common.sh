@@ -58,10 +58,13 @@ release_start() {
 }
 
 # Gives the folders named and everything in them the release's modes and
-# time: folders and executables 755, other files 644 (whoever built them,
-# under any umask), every time SOURCE_DATE_EPOCH (release_epoch first).
+# time, whoever built them under any umask: folders 755, Windows programs
+# (*.exe) 755, so that one unpacked on Linux starts under Wine, every other
+# file 644 (a build may leave its own marks, such as Emscripten's executable
+# atoll.wasm); every time SOURCE_DATE_EPOCH (release_epoch first).
 release_stage() {
-  chmod -R u=rwX,go=rX "$@"
+  find "$@" -type d -exec chmod 755 {} + -o -type f -name '*.exe' -exec chmod 755 {} + \
+    -o -type f -exec chmod 644 {} +
   find "$@" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 }
 

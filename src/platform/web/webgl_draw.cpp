@@ -149,6 +149,14 @@ const unsigned kDrawnVariants[] = {0,
                                    lit | ownMaterial,
                                    lit | textured | ownMaterial};
 
+// A vertex of geometry the layer's unlit programs draw, which read neither
+// a normal nor the point it is lit from: a third less to upload.
+struct plainVertex {
+  float pos[3];
+  float tex[2];
+  float colour[4];
+};
+
 struct programInfo {
   uniforms u;
   bool uploaded = false;
@@ -161,6 +169,7 @@ struct bindings {
   GLuint program = 0;
   GLuint arrayBuffer = 0;
   GLuint vertexPointers = 0;   // the buffer the vertex arrays point into
+  bool plainPointers = false;  // as plainVertex there
   GLuint materialPointers = 0; // the buffer the material arrays point into
   bool materialArrays = false; // the material arrays enabled
   GLuint elementBuffer = 0;
@@ -180,6 +189,7 @@ struct drawStore {
   std::vector<vertex> waiting;
   std::vector<uint16_t> waitingIndices;
   bool counting = true;
+  std::vector<plainVertex> plain; // the waiting batch as uploaded, unlit
   std::vector<int> remap; // where each submitted vertex lies in `waiting`
   shape waitingKind = shape::triangles;
   drawState waitingState;
@@ -285,14 +295,26 @@ void bindArrayBuffer(GLuint buffer) {
   b.arrayBuffer = buffer;
 }
 
-// Points the vertex arrays into `buffer`. An array keeps pointing into the
-// buffer it was pointed at however often that buffer is refilled.
-void useVertices(GLuint buffer) {
+// Points the vertex arrays into `buffer`, of vertex or (`plain`) of
+// plainVertex. An array keeps pointing into the buffer it was pointed at
+// however often that buffer is refilled.
+void useVertices(GLuint buffer, bool plain) {
   bindings &b = D().bound;
   bindArrayBuffer(buffer);
-  if (b.vertexPointers == buffer)
+  if (b.vertexPointers == buffer && b.plainPointers == plain)
     return;
   b.vertexPointers = buffer;
+  b.plainPointers = plain;
+  if (plain) {
+    // The normal and lit arrays, unread, point at the positions.
+    const GLsizei stride = sizeof(plainVertex);
+    gpu::attribPointer(aPosition, 3, stride, offsetof(plainVertex, pos));
+    gpu::attribPointer(aNormal, 3, stride, offsetof(plainVertex, pos));
+    gpu::attribPointer(aTexCoord, 2, stride, offsetof(plainVertex, tex));
+    gpu::attribPointer(aColour, 4, stride, offsetof(plainVertex, colour));
+    gpu::attribPointer(aLit, 3, stride, offsetof(plainVertex, pos));
+    return;
+  }
   const GLsizei stride = sizeof(vertex);
   gpu::attribPointer(aPosition, 3, stride, offsetof(vertex, pos));
   gpu::attribPointer(aNormal, 3, stride, offsetof(vertex, normal));
@@ -386,11 +408,17 @@ void upload(GLuint program, const drawState &d) {
   p.uploaded = true;
 }
 
+// True when the layer's program for `k` reads no normal and no lit point.
+bool drawnPlain(const drawKey &k) {
+  return k.program == 0 && !(k.bits & drawKey::lighting);
+}
+
 // Draws `count` vertices from `first` of `buffer` with state `d` (with
 // `indexed`, the first `count` indices of the index buffer); with
-// `materials`, each vertex lit with its own material from that buffer.
+// `materials`, each vertex lit with its own material from that buffer. The
+// buffer holds plainVertex when `plain`.
 void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
-          GLuint materials = 0, bool indexed = false) {
+          GLuint materials = 0, bool indexed = false, bool plain = false) {
   prepare();
   const drawKey &k = d.key;
   const bool lights = k.bits & drawKey::lighting;
@@ -402,7 +430,7 @@ void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
   makeCurrent(program);
   upload(program, d);
   useMaterials(own ? materials : 0);
-  useVertices(buffer);
+  useVertices(buffer, plain);
   bindTexture(k.texture);
   const GLenum mode = kind == shape::lines ? GL_LINES : GL_TRIANGLES;
   if (indexed)
@@ -576,8 +604,22 @@ void flush() {
   // The stream buffers are respecified whole each time, so WebGL never
   // waits for the draw that used their last contents.
   bindArrayBuffer(s.stream);
-  gpu::bufferData(GL_ARRAY_BUFFER, s.waiting.size() * sizeof(vertex),
-                  s.waiting.data(), GL_STREAM_DRAW);
+  const bool plain = drawnPlain(s.waitingState.key);
+  if (plain) {
+    s.plain.resize(s.waiting.size());
+    for (size_t i = 0; i < s.waiting.size(); ++i) {
+      const vertex &v = s.waiting[i];
+      plainVertex &p = s.plain[i];
+      std::memcpy(p.pos, v.pos, sizeof p.pos);
+      std::memcpy(p.tex, v.tex, sizeof p.tex);
+      std::memcpy(p.colour, v.colour, sizeof p.colour);
+    }
+    gpu::bufferData(GL_ARRAY_BUFFER, s.plain.size() * sizeof(plainVertex),
+                    s.plain.data(), GL_STREAM_DRAW);
+  } else {
+    gpu::bufferData(GL_ARRAY_BUFFER, s.waiting.size() * sizeof(vertex),
+                    s.waiting.data(), GL_STREAM_DRAW);
+  }
   const bool indexed = !s.counting;
   if (indexed) {
     bindElementBuffer(s.indexBuffer);
@@ -590,7 +632,7 @@ void flush() {
   s.waiting.clear();
   s.waitingIndices.clear();
   s.counting = true;
-  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, indexed);
+  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, indexed, plain);
 }
 
 void flushUsing(GLuint texture) {

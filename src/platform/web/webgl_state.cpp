@@ -49,7 +49,7 @@ struct stateStore {
   std::set<GLuint> texturesWithImage;
   GLuint program = 0;
   GLint viewport[4] = {0, 0, 0, 0};
-  GLint unpackAlignment = 4;
+  GLint unpackAlignment = 4, packAlignment = 4;
   float normal[3] = {0, 0, 1};
   float tex[2] = {0, 0};
   float colour[4] = {1, 1, 1, 1};
@@ -645,8 +645,13 @@ void glPixelStorei(GLenum pname, GLint value) {
   // WebGL 1 has no row length or skips; the game only resets them to 0.
   if (pname != GL_UNPACK_ALIGNMENT && pname != GL_PACK_ALIGNMENT)
     return;
-  if (pname == GL_UNPACK_ALIGNMENT)
-    S().unpackAlignment = value;
+  stateStore &st = S();
+  GLint &now =
+      pname == GL_UNPACK_ALIGNMENT ? st.unpackAlignment : st.packAlignment;
+  // The game sets them around every text it draws: WebGL hears of changes.
+  if (value == now)
+    return;
+  now = value;
   gpu::pixelStore(pname, value);
 }
 

@@ -287,6 +287,50 @@ GLuint fixedProgram(unsigned v) {
   return program;
 }
 
+// Where a run of attribute slots, from `first`, lies in a buffer's records.
+struct arrayLayout {
+  GLuint first;
+  GLsizei stride;
+  struct part {
+    GLint size;
+    size_t offset;
+  } parts[5];
+  int count;
+};
+
+const arrayLayout kVertexArrays = {aPosition,
+                                   sizeof(vertex),
+                                   {{3, offsetof(vertex, pos)},
+                                    {3, offsetof(vertex, normal)},
+                                    {2, offsetof(vertex, tex)},
+                                    {4, offsetof(vertex, colour)},
+                                    {3, offsetof(vertex, lit)}},
+                                   5};
+// The normal and lit arrays, unread, point at the positions.
+const arrayLayout kPlainArrays = {aPosition,
+                                  sizeof(plainVertex),
+                                  {{3, offsetof(plainVertex, pos)},
+                                   {3, offsetof(plainVertex, pos)},
+                                   {2, offsetof(plainVertex, tex)},
+                                   {4, offsetof(plainVertex, colour)},
+                                   {3, offsetof(plainVertex, pos)}},
+                                  5};
+const arrayLayout kMaterialArrays = {aAmbient,
+                                     sizeof(vertexMaterial),
+                                     {{3, offsetof(vertexMaterial, ambient)},
+                                      {4, offsetof(vertexMaterial, diffuse)},
+                                      {3, offsetof(vertexMaterial, specular)},
+                                      {1, offsetof(vertexMaterial, shininess)}},
+                                     4};
+
+// Points the arrays of `layout` into the bound array buffer.
+void pointArrays(const arrayLayout &layout) {
+  for (int i = 0; i < layout.count; ++i)
+    gpu::attribPointer(layout.first + static_cast<GLuint>(i),
+                       layout.parts[i].size, layout.stride,
+                       layout.parts[i].offset);
+}
+
 void bindArrayBuffer(GLuint buffer) {
   bindings &b = D().bound;
   if (b.arrayBuffer == buffer)
@@ -305,22 +349,7 @@ void useVertices(GLuint buffer, bool plain) {
     return;
   b.vertexPointers = buffer;
   b.plainPointers = plain;
-  if (plain) {
-    // The normal and lit arrays, unread, point at the positions.
-    const GLsizei stride = sizeof(plainVertex);
-    gpu::attribPointer(aPosition, 3, stride, offsetof(plainVertex, pos));
-    gpu::attribPointer(aNormal, 3, stride, offsetof(plainVertex, pos));
-    gpu::attribPointer(aTexCoord, 2, stride, offsetof(plainVertex, tex));
-    gpu::attribPointer(aColour, 4, stride, offsetof(plainVertex, colour));
-    gpu::attribPointer(aLit, 3, stride, offsetof(plainVertex, pos));
-    return;
-  }
-  const GLsizei stride = sizeof(vertex);
-  gpu::attribPointer(aPosition, 3, stride, offsetof(vertex, pos));
-  gpu::attribPointer(aNormal, 3, stride, offsetof(vertex, normal));
-  gpu::attribPointer(aTexCoord, 2, stride, offsetof(vertex, tex));
-  gpu::attribPointer(aColour, 4, stride, offsetof(vertex, colour));
-  gpu::attribPointer(aLit, 3, stride, offsetof(vertex, lit));
+  pointArrays(plain ? kPlainArrays : kVertexArrays);
 }
 
 // Points the material arrays into `buffer`, or with 0 turns them off: an
@@ -343,12 +372,7 @@ void useMaterials(GLuint buffer) {
     return;
   b.materialPointers = buffer;
   bindArrayBuffer(buffer);
-  const GLsizei stride = sizeof(vertexMaterial);
-  gpu::attribPointer(aAmbient, 3, stride, offsetof(vertexMaterial, ambient));
-  gpu::attribPointer(aDiffuse, 4, stride, offsetof(vertexMaterial, diffuse));
-  gpu::attribPointer(aSpecular, 3, stride, offsetof(vertexMaterial, specular));
-  gpu::attribPointer(aShininess, 1, stride,
-                     offsetof(vertexMaterial, shininess));
+  pointArrays(kMaterialArrays);
 }
 
 void bindElementBuffer(GLuint buffer) {

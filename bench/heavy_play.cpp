@@ -6,7 +6,8 @@
 // it runs and a frame drawn by the game's display every few steps.
 // scripts/bench reads the peak resident memory of the process with
 // /usr/bin/time; the probe itself prints its resident memory after every
-// minute of game time.
+// minute of game time, and at the end the CPU time its main thread spent a
+// frame (scripts/bench web sets it beside the browser's script time).
 //   heavy_play [--minutes M] [--frame-every N]   (in the data folder, under X)
 // M minutes of game time (default 1) are M * 2000 steps.
 #include <GL/freeglut.h>
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <unistd.h>
 
 #include "game_start.h"
@@ -38,6 +40,14 @@ long residentMb() {
   return resident * sysconf(_SC_PAGESIZE) / (1024 * 1024);
 }
 
+// The CPU time this thread has used, in seconds: the game, the drawing calls
+// and the driver's work on the main thread, without llvmpipe's own threads.
+double threadCpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -52,6 +62,8 @@ int main(int argc, char **argv) {
   }
   const int steps = static_cast<int>(minutes * kStepsPerMinute);
   size_t mostParticles = 0;
+  int frames = 0;
+  const double cpuBefore = threadCpuSeconds();
   for (int t = 0; t < steps; ++t) {
     heavyScript(t);
     gameStep();
@@ -59,6 +71,7 @@ int main(int argc, char **argv) {
     if (t % frameEvery == 0) {
       display();
       glFinish();
+      ++frames;
     }
     if ((t + 1) % kStepsPerMinute == 0)
       std::fprintf(
@@ -72,5 +85,8 @@ int main(int argc, char **argv) {
                "heavy_play: %d steps, a frame every %d, up to %zu particles, "
                "%zu enemies left\n",
                steps, frameEvery, mostParticles, enemyList.size());
+  if (frames > 0)
+    std::fprintf(stderr, "heavy_play: main thread CPU %.3f ms a frame\n",
+                 (threadCpuSeconds() - cpuBefore) * 1000 / frames);
   std::_Exit(0);
 }

@@ -4,12 +4,12 @@
 # GL, GLU and part of GLUT, and the site the page serves from <build>/web.
 # The game has no networking layer here (it does not call it).
 set(ATOLL_PLATFORM_SOURCES
-  src/platform/web/glu_glut_web.cpp src/platform/web/webgl_bitmap.cpp
+  src/platform/web/webgl_bitmap.cpp src/platform/web/webgl_glu_glut.cpp
   src/platform/web/webgl_draw.cpp src/platform/web/webgl_feedback.cpp
   src/platform/web/webgl_immediate.cpp src/platform/web/webgl_lists.cpp
   src/platform/web/webgl_state.cpp
   src/platform/process_web.cpp src/platform/window_web.cpp)
-# GLUT's bitmap fonts (src/platform/web/fonts_web.cpp) come with their
+# GLUT's bitmap fonts (src/platform/web/webgl_fonts.cpp) come with their
 # generated table (cmake/webfonts.cmake), added in atoll_platform_targets().
 set(ATOLL_MEDIA_LIBS)
 set(ATOLL_SOCKETS_SOURCES)

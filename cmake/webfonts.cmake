@@ -5,9 +5,9 @@
 # build's tool, given as ATOLL_HOST_WEBFONTS, as ATOLL_HOST_ASSETGEN is).
 #
 # Sets for the including folder:
-#   ATOLL_WEB_FONT_SOURCES       fonts_web.cpp and the generated table: add
+#   ATOLL_WEB_FONT_SOURCES       webgl_fonts.cpp and the generated table: add
 #                                them to the browser game's sources
-#   ATOLL_WEB_FONT_INCLUDE_DIRS  where fonts_web.cpp finds the table
+#   ATOLL_WEB_FONT_INCLUDE_DIRS  where webgl_fonts.cpp finds the table
 #   ATOLL_WEB_FONT_FILE          the table itself (target atoll_web_fonts)
 # Other cross builds (Windows, arm64) have neither fonts nor tool.
 
@@ -39,5 +39,5 @@ add_custom_command(
   VERBATIM)
 add_custom_target(atoll_web_fonts DEPENDS ${ATOLL_WEB_FONT_FILE})
 set(ATOLL_WEB_FONT_SOURCES
-  ${PROJECT_SOURCE_DIR}/src/platform/web/fonts_web.cpp ${ATOLL_WEB_FONT_FILE})
+  ${PROJECT_SOURCE_DIR}/src/platform/web/webgl_fonts.cpp ${ATOLL_WEB_FONT_FILE})
 set(ATOLL_WEB_FONT_INCLUDE_DIRS ${ATOLL_WEB_FONT_DIR})

@@ -2,7 +2,9 @@
 // Chromium (SwiftShader's WebGL), times the page from opening to the menu,
 // starts a game with heavy_play's five abilities and plays heavy_play's
 // script (bench/heavy_play.cpp) in real time with real key and mouse events,
-// and counts the frames the page draws and the WebGL draw calls of each.
+// and counts the frames the page draws and the WebGL draw calls of each,
+// and the main thread's script time a frame (Chromium's own Performance
+// metrics: the game's WebAssembly, the layer and every WebGL call).
 // Prints one line per figure, "WEB|name|value", medians of the runs.
 //
 // Usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]
@@ -99,7 +101,12 @@ function instrument() {
   }).observe(document, { childList: true, subtree: true, characterData: true });
 }
 
-const stats = (g) => g.page.evaluate(() => ({ ...window.__atollBench, now: performance.now() }));
+// The counters and, from Chromium's Performance domain, the seconds the
+// page's main thread has spent running script so far.
+const stats = async (g) => ({
+  ...(await g.page.evaluate(() => ({ ...window.__atollBench, now: performance.now() }))),
+  script: (await g.page.metrics()).ScriptDuration,
+});
 
 // heavy_play's script at step t (30 ms of game time a step), as real input:
 // the pointer circling, the right button walking, the left button's beam
@@ -164,6 +171,7 @@ async function oneRun(browser, server) {
     result.fps = ((to.frames - from.frames) * 1000) / (to.now - from.now);
     result.drawsPerFrame = (to.draws - from.draws) / Math.max(1, to.frames - from.frames);
     result.queriesPerFrame = (to.queries - from.queries) / Math.max(1, to.frames - from.frames);
+    result.scriptMsPerFrame = ((to.script - from.script) * 1000) / Math.max(1, to.frames - from.frames);
     result.problems = g.problems;
     return result;
   } finally {
@@ -184,7 +192,8 @@ try {
     const r = await oneRun(browser, server);
     console.error(`bench web: run ${i + 1}: menu ${Number(r.menuMs).toFixed(0)} ms ` +
       `(drawn ${Number(r.menuFrameMs).toFixed(0)} ms), ${r.fps.toFixed(2)} fps, ` +
-      `${r.drawsPerFrame.toFixed(0)} draws and ${r.queriesPerFrame.toFixed(2)} GL queries a frame`);
+      `${r.drawsPerFrame.toFixed(0)} draws, ${r.queriesPerFrame.toFixed(2)} GL queries and ` +
+      `${r.scriptMsPerFrame.toFixed(2)} ms of script a frame`);
     for (const p of r.problems) console.error(`bench web: ${p}`);
     results.push(r);
   }
@@ -194,5 +203,6 @@ try {
   if (swapped) rmSync(swapped, { recursive: true, force: true });
 }
 for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'],
-  ['draws_per_frame', 'drawsPerFrame'], ['queries_per_frame', 'queriesPerFrame']])
+  ['draws_per_frame', 'drawsPerFrame'], ['queries_per_frame', 'queriesPerFrame'],
+  ['script_ms_per_frame', 'scriptMsPerFrame']])
   console.log(`WEB|${name}|${median(results.map((r) => Number(r[key]))).toFixed(2)}`);

@@ -1,6 +1,7 @@
 // The browser's GL layer where it computes on the CPU alone: GL's primitive
 // types assembled into triangles and lines (with flat shading's provoking
-// vertices), the game's shaders rewritten for WebGL, and the normal matrix.
+// vertices), the game's shaders rewritten for WebGL, the normal matrix, the
+// key a batch is compared by, and display lists' limits.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -196,6 +197,148 @@ TEST(Matrices, TheNormalMatrixUndoesAScaleAndKeepsARotation) {
   EXPECT_FLOAT_EQ(out[0], -4);
   EXPECT_FLOAT_EQ(out[1], 2);
   EXPECT_FLOAT_EQ(out[2], 8);
+}
+
+} // namespace
+
+// The batch key and display lists, on the layer's state alone: none of
+// these calls reaches WebGL, which Node.js does not have.
+namespace {
+
+// Leaves the modelview matrix, lighting and material as a test found them.
+struct keyFixture : ::testing::Test {
+  void SetUp() override {
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+  }
+  void TearDown() override {
+    glMatrixMode(GL_MODELVIEW);
+    glPopMatrix();
+    glDisable(GL_LIGHTING);
+    const GLfloat diffuse[4] = {0.8f, 0.8f, 0.8f, 1};
+    glMaterialfv(GL_FRONT, GL_DIFFUSE, diffuse);
+  }
+};
+
+TEST_F(keyFixture, MatrixIdsChangeWithTheValueAndComeBackWhenPopped) {
+  const webgl::drawKey before = webgl::currentKey(true);
+  // Eye-space geometry is drawn with the identity whatever the modelview.
+  EXPECT_EQ(webgl::currentKey(false).modelview, 0u);
+
+  glTranslatef(0, 0, 0); // no change of value: no new id
+  EXPECT_EQ(webgl::currentKey(true), before);
+
+  glPushMatrix();
+  EXPECT_EQ(webgl::currentKey(true), before);
+  glTranslatef(1, 2, 3);
+  const webgl::drawKey moved = webgl::currentKey(true);
+  EXPECT_NE(moved.modelview, before.modelview);
+  EXPECT_EQ(moved.projection, before.projection);
+  glPopMatrix();
+  EXPECT_EQ(webgl::currentKey(true), before);
+
+  // The same value reached another way gets a new id: only then are the
+  // values compared, and they say the drawing is the same.
+  glPushMatrix();
+  glTranslatef(1, 0, 0);
+  glTranslatef(-1, 0, 0);
+  const webgl::drawKey back = webgl::currentKey(true);
+  EXPECT_NE(back.modelview, before.modelview);
+  webgl::drawState now = webgl::currentDrawState(true);
+  glPopMatrix();
+  EXPECT_TRUE(now.sameAs(webgl::currentDrawState(true)));
+  glPushMatrix();
+  glTranslatef(0, 1, 0);
+  EXPECT_FALSE(webgl::currentDrawState(true).sameAs(now));
+  glPopMatrix();
+}
+
+TEST_F(keyFixture, TheNormalMatrixFollowsTheModelview) {
+  glPushMatrix();
+  glScalef(2, 4, 8);
+  const float *n = webgl::modelviewNormalMatrix();
+  EXPECT_FLOAT_EQ(n[0], 0.5f);
+  EXPECT_FLOAT_EQ(n[4], 0.25f);
+  EXPECT_FLOAT_EQ(n[8], 0.125f);
+  glPopMatrix();
+  n = webgl::modelviewNormalMatrix();
+  EXPECT_FLOAT_EQ(n[0], 1);
+  EXPECT_FLOAT_EQ(n[4], 1);
+  EXPECT_FLOAT_EQ(n[8], 1);
+}
+
+TEST_F(keyFixture, LightingIdsChangeOnlyWithTheLightingsValues) {
+  // Unlit, the material does not matter: GL's defaults stand for it.
+  const GLfloat red[4] = {1, 0, 0, 1};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+  EXPECT_EQ(webgl::currentKey(false).lights, 0u);
+
+  glEnable(GL_LIGHTING);
+  const webgl::drawKey lit = webgl::currentKey(false);
+  EXPECT_NE(lit.lights, 0u);
+  EXPECT_TRUE(lit.bits & webgl::drawKey::lighting);
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, red); // the same value again
+  EXPECT_EQ(webgl::currentKey(false), lit);
+  const GLfloat green[4] = {0, 1, 0, 1};
+  glMaterialfv(GL_FRONT, GL_DIFFUSE, green);
+  EXPECT_NE(webgl::currentKey(false).lights, lit.lights);
+  // The back material lights nothing without two-sided lighting.
+  const webgl::drawKey front = webgl::currentKey(false);
+  glMaterialfv(GL_BACK, GL_DIFFUSE, red);
+  EXPECT_EQ(webgl::currentKey(false), front);
+}
+
+// The x of the modelview's translation.
+float translationX() {
+  float m[16];
+  glGetFloatv(GL_MODELVIEW_MATRIX, m);
+  return m[12];
+}
+
+TEST_F(keyFixture, ListsCallingListsStopAtGLsDepthOf64) {
+  // A list that moves one step and calls itself: without a limit it would
+  // never end.
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  glTranslatef(1, 0, 0);
+  glCallList(list);
+  glEndList();
+  EXPECT_EQ(translationX(), 0) << "compiling runs nothing";
+  glLoadIdentity();
+  glCallList(list);
+  EXPECT_EQ(translationX(), 64);
+  glDeleteLists(list, 1);
+  EXPECT_EQ(glIsList(list), GL_FALSE);
+}
+
+TEST_F(keyFixture, CompileAndExecuteIsRefusedAndItsCallsRunAtOnce) {
+  const GLuint list = glGenLists(1);
+  glLoadIdentity();
+  glNewList(list, GL_COMPILE_AND_EXECUTE);
+  EXPECT_FALSE(webgl::compilingList());
+  glTranslatef(1, 0, 0);
+  glEndList();
+  EXPECT_EQ(translationX(), 1);
+  EXPECT_EQ(glIsList(list), GL_FALSE);
+}
+
+int playedArguments = -1;
+void playCounted(const float *) { ++playedArguments; }
+
+TEST_F(keyFixture, ARecordLongerThanARecordHoldsIsRefused) {
+  const GLuint list = glGenLists(1);
+  glNewList(list, GL_COMPILE);
+  float args[17] = {};
+  // Refused: the caller runs it at once instead.
+  EXPECT_FALSE(webgl::record(playCounted, args, 17));
+  EXPECT_FALSE(webgl::record(playCounted, args, -1));
+  EXPECT_TRUE(webgl::record(playCounted, args, 16));
+  glEndList();
+  playedArguments = 0;
+  glCallList(list);
+  EXPECT_EQ(playedArguments, 1) << "only the record that fits is played";
+  glDeleteLists(list, 1);
 }
 
 } // namespace

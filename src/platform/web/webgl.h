@@ -89,40 +89,87 @@ struct enableState {
   bool depthTest = false, blend = false, cullFace = false;
 };
 
-// Everything that decides how a batch of geometry is drawn, other than the
-// vertices: compared whole before geometry joins the batch waiting to be
-// drawn. A change in any part draws the waiting batch first.
-struct drawState {
-  enableState enables;
-  bool flat = false;
-  GLuint texture = 0; // bound texture, 0 when texturing has no effect
-  GLuint program = 0; // the game's own program, or 0
-  materialState material;
-  lightState light;
-  mat4 projection;
-  // Eye-space geometry is drawn with the identity; a program of the game's
-  // own gets object space and the modelview matrix.
-  mat4 modelview;
-  bool window = false; // glyphs: vertices in normalised device coordinates
-  bool operator==(const drawState &o) const;
+// What decides how a batch of geometry is drawn, other than its vertices, in
+// a few words: switches as bits, and the textures, program, matrices and
+// lighting by id. Matrices and lighting get a new id whenever their value
+// changes, so equal keys mean equal state; the same values reached again
+// (a matrix popped back) get a new id, and only then are the values behind
+// the keys compared.
+struct drawKey {
+  enum : uint32_t {
+    lighting = 1,
+    normalize = 2,
+    texture2d = 4,
+    flat = 8,
+    window = 16, // glyphs: vertices in normalised device coordinates
+  };
+  uint32_t bits = 0;
+  GLuint texture = 0;      // bound texture, 0 when texturing has no effect
+  GLuint program = 0;      // the game's own program, or 0
+  uint32_t lights = 0;     // the light and material; 0 for GL's defaults
+  uint32_t projection = 0; // 0 for the identity
+  uint32_t modelview = 0;  // 0 for the identity (geometry in eye space)
+  bool operator==(const drawKey &o) const {
+    return bits == o.bits && texture == o.texture && program == o.program &&
+           lights == o.lights && projection == o.projection &&
+           modelview == o.modelview;
+  }
+  bool operator!=(const drawKey &o) const { return !(*this == o); }
 };
 
-// The current state, as the game has set it.
+// The values behind a key, taken when a batch starts.
+struct drawState {
+  drawKey key;
+  materialState material;
+  lightState light;
+  mat4 projection = mat4::identity();
+  // Eye-space geometry is drawn with the identity; a program of the game's
+  // own gets object space and the modelview matrix.
+  mat4 modelview = mat4::identity();
+  // The same drawing, whatever the ids say.
+  bool sameAs(const drawState &o) const;
+};
+
+// The current state, as the game has set it: its key, and the values behind
+// the key. A program of the game's own computes from object space itself;
+// the layer's own programs get eye space unless `objectSpace`.
+drawKey currentKey(bool objectSpace);
 drawState currentDrawState(bool objectSpace);
+bool usesOwnProgram();
+bool lightingOn();
 const mat4 &modelviewMatrix();
+// The modelview's normal matrix, computed once for each modelview.
+const float *modelviewNormalMatrix();
 const mat4 &projectionMatrix();
 bool flatShading();
 bool compilingList();
 bool feedbackMode();
 void viewport(GLint out[4]);
+GLint unpackAlignment();
 void currentAttributes(float normal[3], float tex[2], float colour[4]);
 void setCurrentAttributes(const float normal[3], const float tex[2],
                           const float colour[4]);
-bool textureHasImage(GLuint name);
 GLuint boundTexture();
+// Loads an image into the bound texture as glTexImage2D does, its rows
+// padded to `alignment` bytes.
+void texImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
+              GLint border, GLenum format, GLenum type, const void *pixels,
+              GLint alignment);
+// Where `p` (object space) lands in window coordinates (depth 0 to 1) with
+// the current matrices and viewport; false when it lies outside the view.
+bool toWindow(const float p[3], float out[3]);
+// Runs `upload` with WebGL's unpack alignment at `alignment`, then puts back
+// the game's.
+template <typename F> void withUnpackAlignment(GLint alignment, F upload);
+// A call the layer cannot record while a display list is compiled: it runs
+// at once, which a debug build refuses by stopping with its name.
+void unrecordable(const char *call);
 
 // --- drawing (webgl_draw.cpp) ---
 
+// Compiles the layer's programs and makes its buffers, once there is a
+// context; every drawing call makes sure of it too.
+void prepare();
 // Adds assembled geometry to the waiting batch, drawing the waiting batch
 // first when its state differs. Vertices are in object space: they are moved
 // into eye space here when no program of the game's own is in use.
@@ -140,15 +187,19 @@ void submitWindow(GLuint texture, const std::vector<vertex> &geometry);
 // buffer of vertexMaterial beside it, lights each vertex with its own.
 void drawBuffer(GLuint buffer, shape kind, int first, int count,
                 GLuint materials = 0);
-// Draws the waiting batch, if any. Every state change that affects drawing
-// calls it first, and so does the end of a frame.
+// Draws the waiting batch, if any. Calls that act on WebGL at once (clears,
+// blending, the viewport, uploads) call it first, and so does the end of a
+// frame; state the batch is drawn with is compared when geometry joins it.
 void flush();
+// Draws the waiting batch if it is textured with `texture`.
+void flushUsing(GLuint texture);
 // Uploads vertices into a new static buffer.
 GLuint makeBuffer(const void *data, size_t bytes);
+void deleteBuffer(GLuint buffer);
 // Makes `program` WebGL's current one (the layer's draws switch programs).
 void makeCurrent(GLuint program);
-// Draw calls made so far (for the page's own counter of draws per frame).
-unsigned long drawCalls();
+// Binds `texture` to WebGL's texture unit, unless it is bound already.
+void bindTexture(GLuint texture);
 
 // The game's GLSL 1.20 source of a `kind` shader as GLSL ES 1.00 for WebGL:
 // no version line, GL's built-in attributes and uniforms named as the
@@ -157,12 +208,14 @@ std::string rewriteShader(GLenum kind, const std::string &source);
 
 // --- display lists (webgl_lists.cpp) ---
 
-// While a list is compiled, the calls of the layer record themselves instead
-// of (GL_COMPILE) or as well as (GL_COMPILE_AND_EXECUTE) running.
+// While a list is compiled (GL_COMPILE, the only mode the layer takes), the
+// calls of the layer record themselves instead of running.
 using recordedCall = void (*)(const float *args);
-// True when the caller should return without running the call now. A call
-// that only sets a value (keyed by its first two arguments) is left out when
-// the list has set that value already.
+// True when the call was recorded and the caller should return without
+// running it now. A call that only sets a value (keyed by its first two
+// arguments) is left out when the list has set that value already. A call
+// of more arguments than a record holds is refused, with a message, and
+// runs at once.
 bool record(recordedCall call, const float *args, int count,
             bool setsKeyedValue = false);
 void recordGeometry(GLenum mode, const std::vector<vertex> &primitive);
@@ -185,31 +238,14 @@ void feedBack(shape kind, const std::vector<vertex> &geometry);
 
 } // namespace webgl
 
-// The real WebGL calls, under the names Emscripten gives them so that the
-// layer can define GL's own names.
-extern "C" {
-void emscripten_glEnable(GLenum);
-void emscripten_glDisable(GLenum);
-void emscripten_glViewport(GLint, GLint, GLsizei, GLsizei);
-void emscripten_glClear(GLbitfield);
-void emscripten_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
-void emscripten_glBlendFunc(GLenum, GLenum);
-void emscripten_glBindTexture(GLenum, GLuint);
-void emscripten_glGenTextures(GLsizei, GLuint *);
-void emscripten_glTexImage2D(GLenum, GLint, GLint, GLsizei, GLsizei, GLint,
-                             GLenum, GLenum, const void *);
-void emscripten_glTexParameteri(GLenum, GLenum, GLint);
-void emscripten_glPixelStorei(GLenum, GLint);
-void emscripten_glGetIntegerv(GLenum, GLint *);
-void emscripten_glUseProgram(GLuint);
-void emscripten_glLinkProgram(GLuint);
-void emscripten_glShaderSource(GLuint, GLsizei, const GLchar *const *,
-                               const GLint *);
-void emscripten_glBindAttribLocation(GLuint, GLuint, const GLchar *);
-void emscripten_glUniform1f(GLint, GLfloat);
-void emscripten_glDrawElements(GLenum, GLsizei, GLenum, const void *);
-void emscripten_glFinish();
-void emscripten_glFlush();
-void emscripten_glReadPixels(GLint, GLint, GLsizei, GLsizei, GLenum, GLenum,
-                             void *);
+#include "platform/web/webgl_backend.h"
+
+template <typename F>
+void webgl::withUnpackAlignment(GLint alignment, F upload) {
+  const GLint game = unpackAlignment();
+  if (alignment != game)
+    gpu::pixelStore(GL_UNPACK_ALIGNMENT, alignment);
+  upload();
+  if (alignment != game)
+    gpu::pixelStore(GL_UNPACK_ALIGNMENT, game);
 }

@@ -3,10 +3,7 @@
 // textured square at the raster position in window coordinates, in the
 // colour that was current when the raster position was set. Text of many
 // glyphs is then one draw.
-#define GL_GLEXT_PROTOTYPES
 #include "platform/web/webgl.h"
-
-#include <GL/glext.h>
 
 #include <map>
 
@@ -39,23 +36,20 @@ rasterStore &R() {
 
 void newAtlas() {
   rasterStore &s = R();
-  glGenTextures(1, &s.atlas);
-  emscripten_glBindTexture(GL_TEXTURE_2D, s.atlas);
+  gpu::genTexture(&s.atlas);
+  bindTexture(s.atlas);
   std::vector<unsigned char> clear(kAtlasSize * kAtlasSize * 2, 0);
-  emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  emscripten_glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, kAtlasSize,
-                          kAtlasSize, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
-                          clear.data());
-  emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-  emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S,
-                             GL_CLAMP_TO_EDGE);
-  emscripten_glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T,
-                             GL_CLAMP_TO_EDGE);
-  GLint align = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
-  emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, align);
-  emscripten_glBindTexture(GL_TEXTURE_2D, boundTexture());
+  withUnpackAlignment(1, [&] {
+    gpu::texImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE_ALPHA, kAtlasSize,
+                    kAtlasSize, 0, GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE,
+                    clear.data());
+  });
+  const GLint parameters[][2] = {{GL_TEXTURE_MIN_FILTER, GL_NEAREST},
+                                 {GL_TEXTURE_MAG_FILTER, GL_NEAREST},
+                                 {GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE},
+                                 {GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE}};
+  for (const auto &p : parameters)
+    gpu::texParameter(GL_TEXTURE_2D, static_cast<GLenum>(p[0]), p[1]);
   s.shelfX = s.shelfY = s.shelfHeight = 0;
 }
 
@@ -88,14 +82,10 @@ placed place(GLsizei w, GLsizei h, const GLubyte *bits) {
       pixels[2 * (y * w + x)] = 255;
       pixels[2 * (y * w + x) + 1] = on ? 255 : 0;
     }
-  emscripten_glBindTexture(GL_TEXTURE_2D, p.texture);
-  emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexSubImage2D(GL_TEXTURE_2D, 0, p.x, p.y, w, h, GL_LUMINANCE_ALPHA,
-                  GL_UNSIGNED_BYTE, pixels.data());
-  GLint align = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
-  emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, align);
-  emscripten_glBindTexture(GL_TEXTURE_2D, boundTexture());
+  bindTexture(p.texture);
+  withUnpackAlignment(1, [&] {
+    gpu::texSubImage2D(p.x, p.y, w, h, GL_LUMINANCE_ALPHA, pixels.data());
+  });
   s.glyphs[bits] = p;
   return p;
 }
@@ -110,22 +100,12 @@ extern "C" {
 
 void glRasterPos3f(GLfloat x, GLfloat y, GLfloat z) {
   rasterStore &s = R();
-  const mat4 mvp = projectionMatrix() * modelviewMatrix();
-  const float in[4] = {x, y, z, 1};
-  float clip[4];
-  mvp.transformPoint4(in, clip);
   // A raster position outside the view is invalid, and bitmaps then draw
   // nothing.
-  const float w = clip[3];
-  s.valid = w > 0 && clip[0] >= -w && clip[0] <= w && clip[1] >= -w &&
-            clip[1] <= w && clip[2] >= -w && clip[2] <= w;
+  const float p[3] = {x, y, z};
+  s.valid = toWindow(p, s.window);
   if (!s.valid)
     return;
-  GLint vp[4];
-  viewport(vp);
-  s.window[0] = vp[0] + (clip[0] / w + 1) * 0.5f * vp[2];
-  s.window[1] = vp[1] + (clip[1] / w + 1) * 0.5f * vp[3];
-  s.window[2] = (clip[2] / w + 1) * 0.5f;
   float normal[3], tex[2];
   currentAttributes(normal, tex, s.colour);
 }

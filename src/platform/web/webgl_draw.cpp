@@ -2,22 +2,14 @@
 // program (GL's per-vertex lighting with one light, texturing that
 // modulates), the game's own shaders rewritten for GLSL ES, and the
 // uniforms each draw needs.
-#define GL_GLEXT_PROTOTYPES
 #include "platform/web/webgl.h"
 
-#include <GL/glext.h>
-
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <map>
 #include <string>
-
-extern "C" {
-GLuint emscripten_glCreateShader(GLenum);
-void emscripten_glGetProgramiv(GLuint, GLenum, GLint *);
-void emscripten_glGetShaderiv(GLuint, GLenum, GLint *);
-}
 
 namespace webgl {
 
@@ -77,11 +69,17 @@ void main() {
 #else
 #ifdef MATERIAL
   // GL's scene ambient light is 0.2.
-  vec3 u_ambient = u_emission + (0.2 + u_lightAmbient) * a_ambient;
-  vec3 u_diffuse = u_lightDiffuse * a_diffuse.rgb;
-  vec3 u_specular = u_lightSpecular * a_specular;
-  float u_alpha = a_diffuse.a;
-  float u_shininess = a_shininess;
+  vec3 ambient = u_emission + (0.2 + u_lightAmbient) * a_ambient;
+  vec3 diffuse = u_lightDiffuse * a_diffuse.rgb;
+  vec3 specular = u_lightSpecular * a_specular;
+  float alpha = a_diffuse.a;
+  float shininess = a_shininess;
+#else
+  vec3 ambient = u_ambient;
+  vec3 diffuse = u_diffuse;
+  vec3 specular = u_specular;
+  float alpha = u_alpha;
+  float shininess = u_shininess;
 #endif
   vec3 n = u_normalMatrix * a_normal;
   if (u_normalize)
@@ -93,9 +91,9 @@ void main() {
   vec3 h = normalize(l + vec3(0.0, 0.0, 1.0));
   float nh = max(dot(n, h), 0.0);
   // GL takes 0 to the power 0 as 1.
-  float shine = nl > 0.0 ? (u_shininess > 0.0 ? pow(nh, u_shininess) : 1.0) : 0.0;
-  vec3 c = u_ambient + nl * u_diffuse + shine * u_specular;
-  v_colour = vec4(clamp(c, 0.0, 1.0), clamp(u_alpha, 0.0, 1.0));
+  float shine = nl > 0.0 ? (shininess > 0.0 ? pow(nh, shininess) : 1.0) : 0.0;
+  vec3 c = ambient + nl * diffuse + shine * specular;
+  v_colour = vec4(clamp(c, 0.0, 1.0), clamp(alpha, 0.0, 1.0));
 #endif
 }
 )";
@@ -127,6 +125,7 @@ struct uniforms {
   GLint projection, modelview, mvp, normalMatrix, normalize, lightPosition,
       ambient, diffuse, specular, alpha, shininess, texture, emission,
       lightAmbient, lightDiffuse, lightSpecular;
+  bool light; // any of the light's or material's
 };
 
 // The layer's own programs: GL's fixed pipeline in the few forms the game
@@ -140,10 +139,41 @@ enum variant : unsigned {
   kVariants = 16
 };
 
+// The forms a draw can take: glyphs are textured and unlit, and only lit
+// geometry carries its own material.
+const unsigned kDrawnVariants[] = {0,
+                                   lit,
+                                   textured,
+                                   lit | textured,
+                                   textured | bitmap,
+                                   lit | ownMaterial,
+                                   lit | textured | ownMaterial};
+
+// A vertex of geometry the layer's unlit programs draw, which read neither
+// a normal nor the point it is lit from: a third less to upload.
+struct plainVertex {
+  float pos[3];
+  float tex[2];
+  float colour[4];
+};
+
 struct programInfo {
   uniforms u;
   bool uploaded = false;
-  drawState last; // what its uniforms hold
+  drawKey key; // what its uniforms hold
+};
+
+// WebGL's bindings as the layer last set them, so that each is set only
+// when it changes.
+struct bindings {
+  GLuint program = 0;
+  GLuint arrayBuffer = 0;
+  GLuint vertexPointers = 0;   // the buffer the vertex arrays point into
+  bool plainPointers = false;  // as plainVertex there
+  GLuint materialPointers = 0; // the buffer the material arrays point into
+  bool materialArrays = false; // the material arrays enabled
+  GLuint elementBuffer = 0;
+  GLuint texture = 0;
 };
 
 struct drawStore {
@@ -151,18 +181,18 @@ struct drawStore {
   std::map<GLuint, programInfo> programs;
   std::map<GLuint, GLenum> shaderKinds;
   GLuint stream = 0;
-  GLuint boundBuffer = 0;
-  GLuint current = 0; // the program WebGL has current
+  GLuint indexBuffer = 0;
+  bindings bound;
   // The waiting batch: its vertices and, since WebGL 1 indexes with 16 bits,
-  // at most 65536 of them, drawn by index.
+  // at most 65536 of them. While `counting`, vertex i is the batch's i-th
+  // corner and it is drawn without indices.
   std::vector<vertex> waiting;
   std::vector<uint16_t> waitingIndices;
-  GLuint indexBuffer = 0;
+  bool counting = true;
+  std::vector<plainVertex> plain; // the waiting batch as uploaded, unlit
   std::vector<int> remap; // where each submitted vertex lies in `waiting`
-  std::vector<vertex> unique;
   shape waitingKind = shape::triangles;
   drawState waitingState;
-  unsigned long draws = 0;
 };
 
 drawStore &D() {
@@ -170,32 +200,29 @@ drawStore &D() {
   return s;
 }
 
-// Says on the console when the layer's own shader or program failed
-// (`status` of `object` is false), with WebGL's log.
-template <typename GetStatus, typename GetLog>
-void reportFailure(GLuint object, GLenum status, GetStatus getStatus,
-                   GetLog getLog, const char *what) {
-  GLint ok = GL_FALSE;
-  getStatus(object, status, &ok);
+// Says on the console when the layer's own shader or program failed (`ok`
+// false), with WebGL's log. Asked only while the layer starts up.
+template <typename GetLog>
+void reportFailure(bool ok, GLuint object, GetLog getLog, const char *what) {
   if (ok)
     return;
   char log[1024] = "";
-  getLog(object, sizeof log, nullptr, log);
+  getLog(object, sizeof log, log);
   std::fprintf(stderr, "ERROR: the drawing %s: %s\n", what, log);
 }
 
-GLuint compileShader(GLenum kind, const char *source) {
-  GLuint shader = emscripten_glCreateShader(kind);
-  glShaderSource(shader, 1, &source, nullptr);
-  glCompileShader(shader);
-  reportFailure(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
-                "shader did not compile");
+GLuint compileShader(GLenum kind, const std::string &source) {
+  GLuint shader = gpu::createShader(kind);
+  gpu::shaderSource(shader, source.c_str());
+  gpu::compileShader(shader);
+  reportFailure(gpu::shaderParameter(shader, GL_COMPILE_STATUS), shader,
+                gpu::shaderLog, "shader did not compile");
   return shader;
 }
 
 void bindAttributes(GLuint program) {
   for (GLuint i = 0; i < kAttributeCount; ++i)
-    emscripten_glBindAttribLocation(program, i, kAttributes[i]);
+    gpu::bindAttribLocation(program, i, kAttributes[i]);
 }
 
 programInfo &info(GLuint program) {
@@ -205,14 +232,30 @@ programInfo &info(GLuint program) {
     return found->second;
   programInfo p;
   auto at = [program](const char *name) {
-    return glGetUniformLocation(program, name);
+    return gpu::uniformLocation(program, name);
   };
-  p.u = {at("u_projection"),   at("u_modelview"),    at("u_mvp"),
-         at("u_normalMatrix"), at("u_normalize"),    at("u_lightPosition"),
-         at("u_ambient"),      at("u_diffuse"),      at("u_specular"),
-         at("u_alpha"),        at("u_shininess"),    at("u_texture"),
-         at("u_emission"),     at("u_lightAmbient"), at("u_lightDiffuse"),
-         at("u_lightSpecular")};
+  uniforms &u = p.u;
+  u = {at("u_projection"),
+       at("u_modelview"),
+       at("u_mvp"),
+       at("u_normalMatrix"),
+       at("u_normalize"),
+       at("u_lightPosition"),
+       at("u_ambient"),
+       at("u_diffuse"),
+       at("u_specular"),
+       at("u_alpha"),
+       at("u_shininess"),
+       at("u_texture"),
+       at("u_emission"),
+       at("u_lightAmbient"),
+       at("u_lightDiffuse"),
+       at("u_lightSpecular"),
+       false};
+  for (GLint l :
+       {u.lightPosition, u.ambient, u.diffuse, u.specular, u.alpha, u.shininess,
+        u.emission, u.lightAmbient, u.lightDiffuse, u.lightSpecular})
+    u.light = u.light || l >= 0;
   return s.programs.emplace(program, p).first->second;
 }
 
@@ -229,28 +272,115 @@ GLuint fixedProgram(unsigned v) {
     defines += "#define BITMAP\n";
   if (v & ownMaterial)
     defines += "#define MATERIAL\n";
-  GLuint program = glCreateProgram();
-  glAttachShader(program, compileShader(GL_VERTEX_SHADER,
-                                        (defines + kFixedVertex).c_str()));
-  glAttachShader(program, compileShader(GL_FRAGMENT_SHADER,
-                                        (defines + kFixedFragment).c_str()));
+  GLuint program = gpu::createProgram();
+  gpu::attachShader(program,
+                    compileShader(GL_VERTEX_SHADER, defines + kFixedVertex));
+  gpu::attachShader(
+      program, compileShader(GL_FRAGMENT_SHADER, defines + kFixedFragment));
   bindAttributes(program);
-  emscripten_glLinkProgram(program);
-  reportFailure(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
-                "program did not link");
+  gpu::linkProgram(program);
+  reportFailure(gpu::programParameter(program, GL_LINK_STATUS), program,
+                gpu::programLog, "program did not link");
   s.fixed[v] = program;
+  // Its uniform locations are asked now too, not during a frame.
+  info(program);
   return program;
 }
 
-// The stream buffer and the attribute arrays, once there is a context.
-void prepare() {
-  drawStore &s = D();
-  if (s.stream != 0)
+// Where a run of attribute slots, from `first`, lies in a buffer's records.
+struct arrayLayout {
+  GLuint first;
+  GLsizei stride;
+  struct part {
+    GLint size;
+    size_t offset;
+  } parts[5];
+  int count;
+};
+
+const arrayLayout kVertexArrays = {aPosition,
+                                   sizeof(vertex),
+                                   {{3, offsetof(vertex, pos)},
+                                    {3, offsetof(vertex, normal)},
+                                    {2, offsetof(vertex, tex)},
+                                    {4, offsetof(vertex, colour)},
+                                    {3, offsetof(vertex, lit)}},
+                                   5};
+// The normal and lit arrays, unread, point at the positions.
+const arrayLayout kPlainArrays = {aPosition,
+                                  sizeof(plainVertex),
+                                  {{3, offsetof(plainVertex, pos)},
+                                   {3, offsetof(plainVertex, pos)},
+                                   {2, offsetof(plainVertex, tex)},
+                                   {4, offsetof(plainVertex, colour)},
+                                   {3, offsetof(plainVertex, pos)}},
+                                  5};
+const arrayLayout kMaterialArrays = {aAmbient,
+                                     sizeof(vertexMaterial),
+                                     {{3, offsetof(vertexMaterial, ambient)},
+                                      {4, offsetof(vertexMaterial, diffuse)},
+                                      {3, offsetof(vertexMaterial, specular)},
+                                      {1, offsetof(vertexMaterial, shininess)}},
+                                     4};
+
+// Points the arrays of `layout` into the bound array buffer.
+void pointArrays(const arrayLayout &layout) {
+  for (int i = 0; i < layout.count; ++i)
+    gpu::attribPointer(layout.first + static_cast<GLuint>(i),
+                       layout.parts[i].size, layout.stride,
+                       layout.parts[i].offset);
+}
+
+void bindArrayBuffer(GLuint buffer) {
+  bindings &b = D().bound;
+  if (b.arrayBuffer == buffer)
     return;
-  glGenBuffers(1, &s.stream);
-  glGenBuffers(1, &s.indexBuffer);
-  for (GLuint i = 0; i < 5; ++i)
-    glEnableVertexAttribArray(i);
+  gpu::bindBuffer(GL_ARRAY_BUFFER, buffer);
+  b.arrayBuffer = buffer;
+}
+
+// Points the vertex arrays into `buffer`, of vertex or (`plain`) of
+// plainVertex. An array keeps pointing into the buffer it was pointed at
+// however often that buffer is refilled.
+void useVertices(GLuint buffer, bool plain) {
+  bindings &b = D().bound;
+  bindArrayBuffer(buffer);
+  if (b.vertexPointers == buffer && b.plainPointers == plain)
+    return;
+  b.vertexPointers = buffer;
+  b.plainPointers = plain;
+  pointArrays(plain ? kPlainArrays : kVertexArrays);
+}
+
+// Points the material arrays into `buffer`, or with 0 turns them off: an
+// enabled array must cover every vertex a draw reads, and only a display
+// list's draws have a material buffer beside them.
+void useMaterials(GLuint buffer) {
+  bindings &b = D().bound;
+  if (buffer == 0) {
+    if (b.materialArrays)
+      for (GLuint slot = aAmbient; slot < kAttributeCount; ++slot)
+        gpu::disableArray(slot);
+    b.materialArrays = false;
+    return;
+  }
+  if (!b.materialArrays)
+    for (GLuint slot = aAmbient; slot < kAttributeCount; ++slot)
+      gpu::enableArray(slot);
+  b.materialArrays = true;
+  if (b.materialPointers == buffer)
+    return;
+  b.materialPointers = buffer;
+  bindArrayBuffer(buffer);
+  pointArrays(kMaterialArrays);
+}
+
+void bindElementBuffer(GLuint buffer) {
+  bindings &b = D().bound;
+  if (b.elementBuffer == buffer)
+    return;
+  gpu::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer);
+  b.elementBuffer = buffer;
 }
 
 // Sets the uniforms of `program` for `d`, skipping what it holds already.
@@ -258,22 +388,22 @@ void upload(GLuint program, const drawState &d) {
   programInfo &p = info(program);
   const uniforms &u = p.u;
   const bool all = !p.uploaded;
-  const drawState &was = p.last;
-  if (all || d.projection != was.projection || d.modelview != was.modelview) {
-    glUniformMatrix4fv(u.projection, 1, GL_FALSE, d.projection.m);
-    glUniformMatrix4fv(u.modelview, 1, GL_FALSE, d.modelview.m);
-    if (u.mvp >= 0) {
-      mat4 mvp = d.projection * d.modelview;
-      glUniformMatrix4fv(u.mvp, 1, GL_FALSE, mvp.m);
+  const drawKey &k = d.key, &was = p.key;
+  if (all || k.projection != was.projection || k.modelview != was.modelview) {
+    gpu::uniformMatrix4(u.projection, d.projection.m);
+    gpu::uniformMatrix4(u.modelview, d.modelview.m);
+    if (u.mvp >= 0)
+      gpu::uniformMatrix4(u.mvp, (d.projection * d.modelview).m);
+    if (u.normalMatrix >= 0) {
+      float n[9];
+      d.modelview.normalMatrix(n);
+      gpu::uniformMatrix3(u.normalMatrix, n);
     }
-    float n[9];
-    d.modelview.normalMatrix(n);
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, n);
   }
-  if (all || d.enables.normalize != was.enables.normalize)
-    glUniform1i(u.normalize, d.enables.normalize ? 1 : 0);
-  if (all || std::memcmp(&d.light, &was.light, sizeof d.light) != 0 ||
-      std::memcmp(&d.material, &was.material, sizeof d.material) != 0) {
+  const uint32_t normalize = k.bits & drawKey::normalize;
+  if (u.normalize >= 0 && (all || normalize != (was.bits & drawKey::normalize)))
+    gpu::uniform1i(u.normalize, normalize ? 1 : 0);
+  if (u.light && (all || k.lights != was.lights)) {
     const lightState &l = d.light;
     const materialState &m = d.material;
     // GL's default scene ambient light.
@@ -285,100 +415,72 @@ void upload(GLuint program, const drawState &d) {
       diffuse[i] = l.diffuse[i] * m.diffuse[i];
       specular[i] = l.specular[i] * m.specular[i];
     }
-    glUniform4fv(u.lightPosition, 1, l.position);
-    glUniform3fv(u.emission, 1, m.emission);
-    glUniform3fv(u.lightAmbient, 1, l.ambient);
-    glUniform3fv(u.lightDiffuse, 1, l.diffuse);
-    glUniform3fv(u.lightSpecular, 1, l.specular);
-    glUniform3fv(u.ambient, 1, ambient);
-    glUniform3fv(u.diffuse, 1, diffuse);
-    glUniform3fv(u.specular, 1, specular);
-    emscripten_glUniform1f(u.alpha, m.diffuse[3]);
-    emscripten_glUniform1f(u.shininess, m.shininess);
+    gpu::uniform4fv(u.lightPosition, l.position);
+    gpu::uniform3fv(u.emission, m.emission);
+    gpu::uniform3fv(u.lightAmbient, l.ambient);
+    gpu::uniform3fv(u.lightDiffuse, l.diffuse);
+    gpu::uniform3fv(u.lightSpecular, l.specular);
+    gpu::uniform3fv(u.ambient, ambient);
+    gpu::uniform3fv(u.diffuse, diffuse);
+    gpu::uniform3fv(u.specular, specular);
+    gpu::uniform1f(u.alpha, m.diffuse[3]);
+    gpu::uniform1f(u.shininess, m.shininess);
   }
-  if (all)
-    glUniform1i(u.texture, 0);
-  p.last = d;
+  if (all && u.texture >= 0)
+    gpu::uniform1i(u.texture, 0);
+  p.key = k;
   p.uploaded = true;
 }
 
-void bindBuffer(GLuint buffer) {
-  drawStore &s = D();
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  if (s.boundBuffer == buffer)
-    return;
-  s.boundBuffer = buffer;
-  const GLsizei stride = sizeof(vertex);
-  glVertexAttribPointer(aPosition, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void *>(offsetof(vertex, pos)));
-  glVertexAttribPointer(aNormal, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void *>(offsetof(vertex, normal)));
-  glVertexAttribPointer(aTexCoord, 2, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void *>(offsetof(vertex, tex)));
-  glVertexAttribPointer(aColour, 4, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void *>(offsetof(vertex, colour)));
-  glVertexAttribPointer(aLit, 3, GL_FLOAT, GL_FALSE, stride,
-                        reinterpret_cast<void *>(offsetof(vertex, lit)));
+// True when the layer's program for `k` reads no normal and no lit point.
+bool drawnPlain(const drawKey &k) {
+  return k.program == 0 && !(k.bits & drawKey::lighting);
 }
 
 // Draws `count` vertices from `first` of `buffer` with state `d` (with
 // `indexed`, the first `count` indices of the index buffer); with
-// `materials`, each vertex lit with its own material from that buffer.
+// `materials`, each vertex lit with its own material from that buffer. The
+// buffer holds plainVertex when `plain`.
 void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
-          GLuint materials = 0, bool indexed = false) {
-  drawStore &s = D();
+          GLuint materials = 0, bool indexed = false, bool plain = false) {
   prepare();
-  const bool lights = d.enables.lighting;
+  const drawKey &k = d.key;
+  const bool lights = k.bits & drawKey::lighting;
   const bool own = lights && materials != 0;
-  const unsigned v = (lights ? lit : 0) | (d.texture != 0 ? textured : 0) |
-                     (d.window ? bitmap : 0) | (own ? ownMaterial : 0);
-  GLuint program = d.program != 0 ? d.program : fixedProgram(v);
+  const unsigned v = (lights ? lit : 0) | (k.texture != 0 ? textured : 0) |
+                     (k.bits & drawKey::window ? bitmap : 0) |
+                     (own ? ownMaterial : 0);
+  GLuint program = k.program != 0 ? k.program : fixedProgram(v);
   makeCurrent(program);
   upload(program, d);
-  if (own) {
-    glBindBuffer(GL_ARRAY_BUFFER, materials);
-    const GLsizei stride = sizeof(vertexMaterial);
-    const struct {
-      GLuint slot;
-      int size;
-      size_t offset;
-    } parts[] = {{aAmbient, 3, offsetof(vertexMaterial, ambient)},
-                 {aDiffuse, 4, offsetof(vertexMaterial, diffuse)},
-                 {aSpecular, 3, offsetof(vertexMaterial, specular)},
-                 {aShininess, 1, offsetof(vertexMaterial, shininess)}};
-    for (const auto &p : parts) {
-      glEnableVertexAttribArray(p.slot);
-      glVertexAttribPointer(p.slot, p.size, GL_FLOAT, GL_FALSE, stride,
-                            reinterpret_cast<void *>(p.offset));
-    }
-  }
-  bindBuffer(buffer);
-  emscripten_glBindTexture(GL_TEXTURE_2D, d.texture);
+  useMaterials(own ? materials : 0);
+  useVertices(buffer, plain);
+  bindTexture(k.texture);
   const GLenum mode = kind == shape::lines ? GL_LINES : GL_TRIANGLES;
   if (indexed)
-    emscripten_glDrawElements(mode, count, GL_UNSIGNED_SHORT, nullptr);
+    gpu::drawElements16(mode, count);
   else
-    glDrawArrays(mode, first, count);
-  ++s.draws;
-  // Enabled arrays must cover every draw's vertices: the material arrays
-  // serve this draw alone.
-  if (own)
-    for (GLuint slot = aAmbient; slot < kAttributeCount; ++slot)
-      glDisableVertexAttribArray(slot);
+    gpu::drawArrays(mode, first, count);
 }
 
 // Moves object-space vertices into eye space.
 void toEye(std::vector<vertex> &v, size_t from) {
   const mat4 &mv = modelviewMatrix();
-  float n[9];
-  mv.normalMatrix(n);
+  const float *n = modelviewNormalMatrix();
   for (size_t i = from; i < v.size(); ++i) {
     vertex &x = v[i];
-    float p[3], l[3];
+    // Smooth shading lights a vertex from its own place.
+    const bool litHere = std::memcmp(x.lit, x.pos, sizeof x.lit) == 0;
+    float p[3];
     mv.transformPoint(x.pos, p);
-    mv.transformPoint(x.lit, l);
+    if (litHere) {
+      std::memcpy(x.lit, p, sizeof p);
+    } else {
+      float l[3];
+      mv.transformPoint(x.lit, l);
+      std::memcpy(x.lit, l, sizeof l);
+    }
     std::memcpy(x.pos, p, sizeof p);
-    std::memcpy(x.lit, l, sizeof l);
     const float a = x.normal[0], b = x.normal[1], c = x.normal[2];
     x.normal[0] = n[0] * a + n[3] * b + n[6] * c;
     x.normal[1] = n[1] * a + n[4] * b + n[7] * c;
@@ -388,23 +490,44 @@ void toEye(std::vector<vertex> &v, size_t from) {
 
 const size_t kMostVertices = 65536;
 
-// Makes `d` and `kind` the waiting batch's, drawing what waits first if it
-// was drawn otherwise.
-void waitWith(const drawState &d, shape kind) {
+// Makes the waiting batch one of `kind` drawn with `key`, drawing what waits
+// first when it is drawn otherwise. The key is compared first; only when it
+// differs are the values behind it taken (`values()`) and compared.
+template <typename Values>
+void waitWith(const drawKey &key, shape kind, Values values) {
   drawStore &s = D();
-  if (!s.waiting.empty() && (s.waitingKind != kind || !(s.waitingState == d)))
+  drawState &w = s.waitingState;
+  if (s.waitingKind == kind && w.key == key)
+    return;
+  drawState d = values();
+  if (!s.waiting.empty()) {
+    if (s.waitingKind == kind && d.sameAs(w)) {
+      w.key = key;
+      return;
+    }
     flush();
+  }
   s.waitingKind = kind;
-  s.waitingState = d;
+  w = d;
+}
+
+// The waiting batch's corners as indices, once it takes a group that shares
+// vertices.
+void stopCounting() {
+  drawStore &s = D();
+  if (!s.counting)
+    return;
+  s.counting = false;
+  for (size_t i = 0; i < s.waiting.size(); ++i)
+    s.waitingIndices.push_back(static_cast<uint16_t>(i));
 }
 
 // Adds groups (triangles or lines) of `vertices` by index to the waiting
 // batch; a vertex that several groups share is added once, as long as the
 // batch holds it.
-void joinIndexed(const drawState &d, shape kind, std::vector<vertex> &vertices,
+void joinIndexed(shape kind, std::vector<vertex> &vertices,
                  const uint32_t *indices, size_t count, bool eyeSpace) {
   drawStore &s = D();
-  waitWith(d, kind);
   if (eyeSpace)
     toEye(vertices, 0);
   const size_t per = kind == shape::lines ? 2 : 3;
@@ -412,10 +535,9 @@ void joinIndexed(const drawState &d, shape kind, std::vector<vertex> &vertices,
   for (size_t g = 0; g + per <= count; g += per) {
     if (s.waiting.size() + per > kMostVertices) {
       flush();
-      s.waitingKind = kind;
-      s.waitingState = d;
       s.remap.assign(vertices.size(), -1);
     }
+    stopCounting();
     for (size_t k = 0; k < per; ++k) {
       const uint32_t i = indices[g + k];
       if (s.remap[i] < 0) {
@@ -428,60 +550,74 @@ void joinIndexed(const drawState &d, shape kind, std::vector<vertex> &vertices,
 }
 
 // Adds independent groups, every vertex its own.
-void join(const drawState &d, shape kind, const std::vector<vertex> &geometry,
-          bool eyeSpace) {
+void join(shape kind, const std::vector<vertex> &geometry, bool eyeSpace) {
   drawStore &s = D();
-  waitWith(d, kind);
   const size_t per = kind == shape::lines ? 2 : 3;
   for (size_t from = 0; from + per <= geometry.size();) {
-    if (s.waiting.size() + per > kMostVertices) {
+    if (s.waiting.size() + per > kMostVertices)
       flush();
-      s.waitingKind = kind;
-      s.waitingState = d;
-    }
     // As many whole groups as the batch still takes.
     const size_t room = (kMostVertices - s.waiting.size()) / per * per;
     const size_t n = std::min(room, (geometry.size() - from) / per * per);
     const size_t at = s.waiting.size();
     s.waiting.insert(s.waiting.end(), geometry.begin() + from,
                      geometry.begin() + from + n);
-    for (size_t k = 0; k < n; ++k)
-      s.waitingIndices.push_back(static_cast<uint16_t>(at + k));
+    if (!s.counting)
+      for (size_t k = 0; k < n; ++k)
+        s.waitingIndices.push_back(static_cast<uint16_t>(at + k));
     if (eyeSpace)
       toEye(s.waiting, at);
     from += n;
   }
 }
 
+// Geometry from the game's calls joins the waiting batch with the current
+// state: in object space for a program of the game's own, which computes
+// from there itself, in eye space for the layer's.
+void waitWithCurrent(shape kind, bool objectSpace) {
+  waitWith(currentKey(objectSpace), kind,
+           [objectSpace] { return currentDrawState(objectSpace); });
+}
+
 } // namespace
 
+void prepare() {
+  drawStore &s = D();
+  if (s.stream != 0)
+    return;
+  gpu::genBuffer(&s.stream);
+  gpu::genBuffer(&s.indexBuffer);
+  for (GLuint i = aPosition; i < aAmbient; ++i)
+    gpu::enableArray(i);
+  // Compiling in the middle of a frame would stall it.
+  for (unsigned v : kDrawnVariants)
+    fixedProgram(v);
+}
+
 void submit(shape kind, const std::vector<vertex> &geometry) {
-  // A program of the game's own computes from object space itself.
-  const bool objectSpace = currentDrawState(false).program != 0;
-  join(currentDrawState(objectSpace), kind, geometry, !objectSpace);
+  const bool objectSpace = usesOwnProgram();
+  waitWithCurrent(kind, objectSpace);
+  join(kind, geometry, !objectSpace);
 }
 
 void submitIndexed(shape kind, std::vector<vertex> &vertices,
                    const uint32_t *indices, size_t count) {
-  const bool objectSpace = currentDrawState(false).program != 0;
-  joinIndexed(currentDrawState(objectSpace), kind, vertices, indices, count,
-              !objectSpace);
+  const bool objectSpace = usesOwnProgram();
+  waitWithCurrent(kind, objectSpace);
+  joinIndexed(kind, vertices, indices, count, !objectSpace);
 }
 
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry) {
-  drawState d = currentDrawState(false);
-  d.program = 0;
-  d.window = true;
-  d.flat = false;
-  d.projection = mat4::identity();
-  d.enables.lighting = false;
-  d.enables.texture2d = true;
-  d.texture = texture;
-  d.material = materialState();
-  d.light = lightState();
-  if (d.program != 0)
-    flush();
-  join(d, shape::triangles, geometry, false);
+  // Unlit, textured with the glyphs, with no matrix.
+  drawKey key;
+  key.bits = drawKey::window | drawKey::texture2d;
+  key.texture = texture;
+  waitWith(key, shape::triangles, [&key] {
+    drawState d;
+    d.key = key;
+    return d;
+  });
+  join(shape::triangles, geometry, false);
 }
 
 void flush() {
@@ -491,20 +627,41 @@ void flush() {
   prepare();
   // The stream buffers are respecified whole each time, so WebGL never
   // waits for the draw that used their last contents.
-  glBindBuffer(GL_ARRAY_BUFFER, s.stream);
-  glBufferData(GL_ARRAY_BUFFER,
-               static_cast<GLsizeiptr>(s.waiting.size() * sizeof(vertex)),
-               s.waiting.data(), GL_STREAM_DRAW);
-  s.boundBuffer = 0; // pointers must be set again for the new storage
-  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, s.indexBuffer);
-  glBufferData(
-      GL_ELEMENT_ARRAY_BUFFER,
-      static_cast<GLsizeiptr>(s.waitingIndices.size() * sizeof(uint16_t)),
-      s.waitingIndices.data(), GL_STREAM_DRAW);
-  const int count = static_cast<int>(s.waitingIndices.size());
+  bindArrayBuffer(s.stream);
+  const bool plain = drawnPlain(s.waitingState.key);
+  if (plain) {
+    s.plain.resize(s.waiting.size());
+    for (size_t i = 0; i < s.waiting.size(); ++i) {
+      const vertex &v = s.waiting[i];
+      plainVertex &p = s.plain[i];
+      std::memcpy(p.pos, v.pos, sizeof p.pos);
+      std::memcpy(p.tex, v.tex, sizeof p.tex);
+      std::memcpy(p.colour, v.colour, sizeof p.colour);
+    }
+    gpu::bufferData(GL_ARRAY_BUFFER, s.plain.size() * sizeof(plainVertex),
+                    s.plain.data(), GL_STREAM_DRAW);
+  } else {
+    gpu::bufferData(GL_ARRAY_BUFFER, s.waiting.size() * sizeof(vertex),
+                    s.waiting.data(), GL_STREAM_DRAW);
+  }
+  const bool indexed = !s.counting;
+  if (indexed) {
+    bindElementBuffer(s.indexBuffer);
+    gpu::bufferData(GL_ELEMENT_ARRAY_BUFFER,
+                    s.waitingIndices.size() * sizeof(uint16_t),
+                    s.waitingIndices.data(), GL_STREAM_DRAW);
+  }
+  const int count =
+      static_cast<int>(indexed ? s.waitingIndices.size() : s.waiting.size());
   s.waiting.clear();
   s.waitingIndices.clear();
-  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, true);
+  s.counting = true;
+  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, indexed, plain);
+}
+
+void flushUsing(GLuint texture) {
+  if (texture != 0 && D().waitingState.key.texture == texture)
+    flush();
 }
 
 void drawBuffer(GLuint buffer, shape kind, int first, int count,
@@ -518,21 +675,37 @@ void drawBuffer(GLuint buffer, shape kind, int first, int count,
 GLuint makeBuffer(const void *data, size_t bytes) {
   flush();
   GLuint buffer = 0;
-  glGenBuffers(1, &buffer);
-  glBindBuffer(GL_ARRAY_BUFFER, buffer);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(bytes), data,
-               GL_STATIC_DRAW);
-  D().boundBuffer = 0;
+  gpu::genBuffer(&buffer);
+  bindArrayBuffer(buffer);
+  gpu::bufferData(GL_ARRAY_BUFFER, bytes, data, GL_STATIC_DRAW);
   return buffer;
 }
 
-unsigned long drawCalls() { return D().draws; }
+void deleteBuffer(GLuint buffer) {
+  if (buffer == 0)
+    return;
+  gpu::deleteBuffer(buffer);
+  // WebGL unbinds a deleted buffer; a new one may be given its name.
+  bindings &b = D().bound;
+  for (GLuint *name : {&b.arrayBuffer, &b.vertexPointers, &b.materialPointers})
+    if (*name == buffer)
+      *name = 0;
+}
 
 void makeCurrent(GLuint program) {
-  if (program == D().current)
+  bindings &b = D().bound;
+  if (program == b.program)
     return;
-  emscripten_glUseProgram(program);
-  D().current = program;
+  gpu::useProgram(program);
+  b.program = program;
+}
+
+void bindTexture(GLuint texture) {
+  bindings &b = D().bound;
+  if (texture == b.texture)
+    return;
+  gpu::bindTexture2D(texture);
+  b.texture = texture;
 }
 
 // Rewrites GLSL 1.20 for the fixed-function desktop into GLSL ES 1.00: the
@@ -602,7 +775,7 @@ using namespace webgl;
 extern "C" {
 
 GLuint glCreateShader(GLenum kind) {
-  GLuint shader = emscripten_glCreateShader(kind);
+  GLuint shader = gpu::createShader(kind);
   D().shaderKinds[shader] = kind;
   return shader;
 }
@@ -621,26 +794,28 @@ void glShaderSource(GLuint shader, GLsizei count, const GLchar *const *strings,
   auto kind = D().shaderKinds.find(shader);
   if (kind != D().shaderKinds.end())
     source = rewriteShader(kind->second, source);
-  const char *text = source.c_str();
-  emscripten_glShaderSource(shader, 1, &text, nullptr);
+  gpu::shaderSource(shader, source.c_str());
 }
 
 void glLinkProgram(GLuint program) {
   bindAttributes(program);
-  emscripten_glLinkProgram(program);
+  gpu::linkProgram(program);
   D().programs.erase(program);
+  // Its uniforms are asked for now, while the game starts, not in a frame.
+  if (gpu::programParameter(program, GL_LINK_STATUS))
+    info(program);
 }
 
 // WebGL counts an empty log as one character (its terminator); GL says 0,
 // and the game prints a log only when there is one.
 void glGetProgramiv(GLuint program, GLenum pname, GLint *out) {
-  emscripten_glGetProgramiv(program, pname, out);
+  *out = gpu::programParameter(program, pname);
   if (pname == GL_INFO_LOG_LENGTH && *out == 1)
     *out = 0;
 }
 
 void glGetShaderiv(GLuint shader, GLenum pname, GLint *out) {
-  emscripten_glGetShaderiv(shader, pname, out);
+  *out = gpu::shaderParameter(shader, pname);
   if (pname == GL_INFO_LOG_LENGTH && *out == 1)
     *out = 0;
 }

@@ -36,21 +36,14 @@ bool feedbackMode() { return F().active; }
 void feedBack(shape kind, const std::vector<vertex> &geometry) {
   if (kind != shape::triangles)
     return;
-  const mat4 mvp = projectionMatrix() * modelviewMatrix();
-  GLint vp[4];
-  viewport(vp);
   for (size_t i = 0; i + 2 < geometry.size(); i += 3) {
     put(static_cast<float>(GL_POLYGON_TOKEN));
     put(3);
     for (size_t k = 0; k < 3; ++k) {
-      const float *p = geometry[i + k].pos;
-      const float in[4] = {p[0], p[1], p[2], 1};
-      float clip[4];
-      mvp.transformPoint4(in, clip);
-      const float w = clip[3] != 0 ? clip[3] : 1.0f;
-      put(vp[0] + (clip[0] / w + 1) * 0.5f * vp[2]);
-      put(vp[1] + (clip[1] / w + 1) * 0.5f * vp[3]);
-      put((clip[2] / w + 1) * 0.5f); // depth range 0 to 1
+      float window[3];
+      toWindow(geometry[i + k].pos, window);
+      for (float v : window)
+        put(v);
     }
   }
 }

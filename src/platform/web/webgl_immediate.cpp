@@ -292,7 +292,7 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
   // effects' batches share most corners. Only where flat shading changes
   // nothing: unlit, and every triangle of one colour (or smooth shading).
   if (mode == GL_TRIANGLES && !compilingList() && !feedbackMode() &&
-      !currentDrawState(false).enables.lighting) {
+      !lightingOn()) {
     c.gathered.clear();
     for (uint32_t i = lowest; i <= highest; ++i)
       c.gathered.push_back(gather(i));

@@ -1,13 +1,13 @@
 // Display lists. A list is the state calls made while it was compiled, in
 // order, with its geometry between them. The geometry is assembled into
 // triangles and lines once, in both shadings (the shade model in force when
-// the list is called decides), and uploaded into a buffer on first use.
-// Consecutive primitives with no state call between them are one draw.
-#define GL_GLEXT_PROTOTYPES
+// the list is called decides), and uploaded into a buffer on first use,
+// which keeps no copy of its own. Consecutive primitives with no state call
+// between them are one draw.
 #include "platform/web/webgl.h"
 
-#include <GL/glext.h>
-
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 
@@ -15,7 +15,10 @@ namespace webgl {
 
 namespace {
 
-const int kMaxArgs = 18;
+// The most arguments a recorded call takes: a matrix.
+const int kMaxArgs = 16;
+// GL's least depth of lists calling lists.
+const int kMostNesting = 64;
 
 struct listCall {
   recordedCall call = nullptr; // nullptr: draw segment `segment`
@@ -32,6 +35,7 @@ struct segment {
 struct displayList {
   std::vector<listCall> calls;
   std::vector<segment> segments;
+  // Until each is uploaded: a buffer holds them from then on.
   std::vector<vertex> smooth, flat;
   std::vector<vertexMaterial> materials; // one per vertex, when ownMaterial
   bool ownMaterial = false;
@@ -49,7 +53,7 @@ struct listStore {
   std::map<GLuint, displayList> lists;
   GLuint nextName = 1;
   GLuint compiling = 0;
-  GLenum compileMode = GL_COMPILE;
+  int depth = 0; // of lists calling lists while they are played
   displayList building;
   // What keyed value calls have set in the list being built, by call and key.
   std::map<std::pair<recordedCall, std::pair<float, float>>, std::vector<float>>
@@ -67,15 +71,20 @@ listStore &L() {
 
 void playAttributes(const float *a) { setCurrentAttributes(a, a + 3, a + 5); }
 
+// Uploads `values` into a new buffer, and lets their copy go.
+template <typename T> GLuint upload(std::vector<T> &values) {
+  const GLuint buffer = makeBuffer(values.data(), values.size() * sizeof(T));
+  std::vector<T>().swap(values);
+  return buffer;
+}
+
 void drawSegment(displayList &list, const segment &seg) {
   bool flat = flatShading();
   GLuint &buffer = flat ? list.flatBuffer : list.smoothBuffer;
-  const std::vector<vertex> &vertices = flat ? list.flat : list.smooth;
   if (buffer == 0)
-    buffer = makeBuffer(vertices.data(), vertices.size() * sizeof(vertex));
+    buffer = upload(flat ? list.flat : list.smooth);
   if (list.ownMaterial && list.materialBuffer == 0)
-    list.materialBuffer = makeBuffer(
-        list.materials.data(), list.materials.size() * sizeof(vertexMaterial));
+    list.materialBuffer = upload(list.materials);
   drawBuffer(buffer, seg.kind, seg.first, seg.count,
              list.ownMaterial ? list.materialBuffer : 0);
 }
@@ -87,11 +96,14 @@ void drawSegment(displayList &list, const segment &seg) {
 // only material calls separated is drawn at once.
 void carryMaterials(displayList &list, const listMaterial &last,
                     recordedCall materialCall) {
-  if (list.segments.empty() || materialCall == nullptr)
-    return;
+  bool own = !list.segments.empty() && materialCall != nullptr;
   for (const segment &seg : list.segments)
-    if (!seg.ownMaterial)
-      return;
+    own = own && seg.ownMaterial;
+  if (!own) {
+    // No segment is drawn with them.
+    std::vector<vertexMaterial>().swap(list.materials);
+    return;
+  }
   std::vector<listCall> calls;
   for (const listCall &c : list.calls) {
     if (c.call == materialCall)
@@ -123,7 +135,8 @@ void carryMaterials(displayList &list, const listMaterial &last,
     const int n = value.name == GL_SHININESS ? 1 : 4;
     float full[4] = {value.v[0], n > 1 ? value.v[1] : 0, n > 1 ? value.v[2] : 0,
                      n > 1 ? 1.0f : 0};
-    // Ambient and specular keep their own alpha, which lighting never uses.
+    // Lighting takes its alpha from the diffuse material alone: ambient and
+    // specular get 1.
     if (value.name == GL_DIFFUSE)
       full[3] = m.diffuse[3];
     std::memcpy(c.args + 2, full, static_cast<size_t>(n) * sizeof(float));
@@ -136,14 +149,17 @@ void carryMaterials(displayList &list, const listMaterial &last,
 void releaseBuffers(displayList &list) {
   for (GLuint buffer :
        {list.smoothBuffer, list.flatBuffer, list.materialBuffer})
-    if (buffer != 0)
-      glDeleteBuffers(1, &buffer);
+    deleteBuffer(buffer);
 }
 
 void callList(GLuint name) {
-  auto found = L().lists.find(name);
-  if (found == L().lists.end())
+  listStore &s = L();
+  auto found = s.lists.find(name);
+  // Lists calling lists deeper than GL's nesting limit are not called, as
+  // in GL; a list calling itself ends there too.
+  if (found == s.lists.end() || s.depth >= kMostNesting)
     return;
+  ++s.depth;
   displayList &list = found->second;
   for (const listCall &c : list.calls) {
     if (c.call != nullptr)
@@ -151,6 +167,7 @@ void callList(GLuint name) {
     else
       drawSegment(list, list.segments[static_cast<size_t>(c.segment)]);
   }
+  --s.depth;
 }
 
 void playCallList(const float *a) { callList(static_cast<GLuint>(a[0])); }
@@ -164,20 +181,26 @@ bool record(recordedCall call, const float *args, int count,
   listStore &s = L();
   if (s.compiling == 0 || insidePrimitive())
     return false;
-  const bool runNow = s.compileMode == GL_COMPILE_AND_EXECUTE;
+  if (count < 0 || count > kMaxArgs) {
+    std::fprintf(stderr,
+                 "ERROR: display list %u: a call of %d arguments cannot be "
+                 "recorded (at most %d): it runs at once\n",
+                 s.compiling, count, kMaxArgs);
+    return false;
+  }
   if (setsKeyedValue && count >= 2) {
     auto key = std::make_pair(call, std::make_pair(args[0], args[1]));
     std::vector<float> value(args + 2, args + count);
     auto found = s.keyed.find(key);
     if (found != s.keyed.end() && found->second == value)
-      return !runNow;
+      return true;
     s.keyed[key] = value;
   }
   listCall c;
   c.call = call;
   std::memcpy(c.args, args, static_cast<size_t>(count) * sizeof(float));
   s.building.calls.push_back(c);
-  return !runNow;
+  return true;
 }
 
 void recordGeometry(GLenum mode, const std::vector<vertex> &primitive) {
@@ -192,8 +215,16 @@ void recordGeometry(GLenum mode, const std::vector<vertex> &primitive) {
   list.smooth.insert(list.smooth.end(), s.smooth.begin(), s.smooth.end());
   list.flat.insert(list.flat.end(), s.flat.begin(), s.flat.end());
   const bool own = s.material.complete();
-  list.materials.insert(list.materials.end(), s.smooth.size(),
-                        s.material.values);
+  // Materials serve only a list whose every segment has its own (see
+  // carryMaterials); once one has not, none is kept.
+  const bool allOwn =
+      own && std::all_of(list.segments.begin(), list.segments.end(),
+                         [](const segment &g) { return g.ownMaterial; });
+  if (allOwn)
+    list.materials.insert(list.materials.end(), s.smooth.size(),
+                          s.material.values);
+  else
+    std::vector<vertexMaterial>().swap(list.materials);
   // Geometry right after geometry of the same kind joins its draw.
   if (!list.calls.empty() && list.calls.back().call == nullptr) {
     segment &last =
@@ -207,8 +238,6 @@ void recordGeometry(GLenum mode, const std::vector<vertex> &primitive) {
   listCall c;
   c.segment = static_cast<int>(list.segments.size() - 1);
   list.calls.push_back(c);
-  if (s.compileMode == GL_COMPILE_AND_EXECUTE)
-    submit(kind, s.smooth);
 }
 
 bool recordMaterial(recordedCall call, const float *args, int count) {
@@ -276,8 +305,16 @@ void glNewList(GLuint name, GLenum mode) {
   // Nesting is an error in GL, and so is the name 0.
   if (s.compiling != 0 || name == 0)
     return;
+  // Recording and drawing at once is not done here; the calls are then only
+  // run, and no list is made.
+  if (mode != GL_COMPILE) {
+    std::fprintf(stderr,
+                 "ERROR: glNewList(%u): only GL_COMPILE is supported; the "
+                 "list's calls run without being recorded\n",
+                 name);
+    return;
+  }
   s.compiling = name;
-  s.compileMode = mode;
   s.building = displayList();
   s.keyed.clear();
   s.material = listMaterial();
@@ -300,8 +337,7 @@ void glEndList() {
   c.call = playAttributes;
   std::memcpy(c.args, a, sizeof a);
   s.building.calls.push_back(c);
-  if (s.compileMode == GL_COMPILE)
-    setCurrentAttributes(s.savedNormal, s.savedTex, s.savedColour);
+  setCurrentAttributes(s.savedNormal, s.savedTex, s.savedColour);
   releaseBuffers(s.lists[s.compiling]);
   s.lists[s.compiling] = std::move(s.building);
   s.building = displayList();

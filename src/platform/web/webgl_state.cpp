@@ -1,16 +1,17 @@
 // The GL state the game sets and reads back: enables, matrices, lighting,
 // materials, textures, the viewport and the attribute stacks. What a batch
-// is drawn with is compared whole when geometry joins it (drawState), so
-// setters of that state only record it: the game's many state calls between
-// primitives break a batch only where the state really differs. Calls that
-// act on WebGL at once (clears, blending, the viewport, uploads) draw the
-// waiting batch first.
-#define GL_GLEXT_PROTOTYPES
+// is drawn with is compared when geometry joins it (drawKey), so setters of
+// that state only record it, giving each new matrix and lighting value an
+// id: the game's many state calls between primitives break a batch only
+// where the state really differs. Calls that act on WebGL at once (clears,
+// blending, the viewport, uploads) draw the waiting batch first.
 #include "platform/web/webgl.h"
 
 #include <GL/glext.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <set>
 #include <utility>
@@ -20,20 +21,35 @@ namespace webgl {
 
 namespace {
 
+// A matrix and its id: a matrix keeps its id while it stays on its stack,
+// so popping back to it gives the id it had.
+struct trackedMatrix {
+  mat4 m;
+  uint32_t id;
+};
+
 struct stateStore {
   enableState enables;
   bool flat = false;
-  std::vector<mat4> modelview{mat4::identity()};
-  std::vector<mat4> projection{mat4::identity()};
-  std::vector<mat4> textureMatrix{mat4::identity()};
+  // Ids: 0 is the identity's and the default lighting's, which the layer's
+  // own draws take without asking.
+  uint32_t lastId = 0;
+  std::vector<trackedMatrix> modelview{{mat4::identity(), ++lastId}};
+  std::vector<trackedMatrix> projection{{mat4::identity(), ++lastId}};
+  std::vector<trackedMatrix> textureMatrix{{mat4::identity(), ++lastId}};
   GLenum matrixMode = GL_MODELVIEW;
   materialState material;
   lightState light;
+  uint32_t lights = ++lastId;
+  // The modelview's normal matrix and the id of the modelview it is for.
+  float normalMatrix[9];
+  uint32_t normalMatrixOf = 0;
   GLuint boundTexture = 0;
+  bool boundHasImage = false;
   std::set<GLuint> texturesWithImage;
   GLuint program = 0;
   GLint viewport[4] = {0, 0, 0, 0};
-  GLint unpackAlignment = 4;
+  GLint unpackAlignment = 4, packAlignment = 4;
   float normal[3] = {0, 0, 1};
   float tex[2] = {0, 0};
   float colour[4] = {1, 1, 1, 1};
@@ -53,7 +69,7 @@ stateStore &S() {
   return s;
 }
 
-std::vector<mat4> &currentStack() {
+std::vector<trackedMatrix> &currentStack() {
   stateStore &s = S();
   if (s.matrixMode == GL_PROJECTION)
     return s.projection;
@@ -62,7 +78,14 @@ std::vector<mat4> &currentStack() {
   return s.modelview;
 }
 
-void changeMatrix(const mat4 &m) { currentStack().back() = m; }
+void changeMatrix(const mat4 &m) {
+  stateStore &s = S();
+  trackedMatrix &t = currentStack().back();
+  if (t.m == m)
+    return;
+  t.m = m;
+  t.id = ++s.lastId;
+}
 
 bool *enableFlag(GLenum cap) {
   enableState &e = S().enables;
@@ -101,14 +124,20 @@ void setEnabled(GLenum cap, bool on) {
   if (webglCapability(cap)) {
     flush();
     if (on)
-      emscripten_glEnable(cap);
+      gpu::enable(cap);
     else
-      emscripten_glDisable(cap);
+      gpu::disable(cap);
   }
 }
 
+// Sets `n` values of the light or the material, with a new id for the
+// lighting when they change.
 void changeLighting(float *to, const float *from, int n) {
-  std::memcpy(to, from, n * sizeof(float));
+  const size_t bytes = static_cast<size_t>(n) * sizeof(float);
+  if (std::memcmp(to, from, bytes) == 0)
+    return;
+  std::memcpy(to, from, bytes);
+  S().lights = ++S().lastId;
 }
 
 } // namespace
@@ -165,36 +194,61 @@ void mat4::normalMatrix(float out[9]) const {
     out[i] = c[i] * inv;
 }
 
-bool drawState::operator==(const drawState &o) const {
-  return std::memcmp(&enables, &o.enables, sizeof enables) == 0 &&
-         flat == o.flat && texture == o.texture && program == o.program &&
+bool drawState::sameAs(const drawState &o) const {
+  return key.bits == o.key.bits && key.texture == o.key.texture &&
+         key.program == o.key.program &&
          std::memcmp(&material, &o.material, sizeof material) == 0 &&
          std::memcmp(&light, &o.light, sizeof light) == 0 &&
-         projection == o.projection && modelview == o.modelview &&
-         window == o.window;
+         projection == o.projection && modelview == o.modelview;
+}
+
+drawKey currentKey(bool objectSpace) {
+  const stateStore &s = S();
+  const enableState &e = s.enables;
+  drawKey k;
+  k.bits = (e.lighting ? drawKey::lighting : 0) |
+           (e.normalize ? drawKey::normalize : 0) |
+           (e.texture2d ? drawKey::texture2d : 0) |
+           (s.flat ? drawKey::flat : 0);
+  k.texture = e.texture2d && s.boundHasImage ? s.boundTexture : 0;
+  k.program = s.program;
+  // A program of the game's own may read the light too.
+  k.lights = e.lighting || s.program != 0 ? s.lights : 0;
+  k.projection = s.projection.back().id;
+  k.modelview = objectSpace ? s.modelview.back().id : 0;
+  return k;
 }
 
 drawState currentDrawState(bool objectSpace) {
   const stateStore &s = S();
   drawState d;
-  d.enables = s.enables;
-  d.flat = s.flat;
-  d.texture = s.enables.texture2d && textureHasImage(s.boundTexture)
-                  ? s.boundTexture
-                  : 0;
-  d.program = s.program;
-  // A program of the game's own may read the light too.
-  if (s.enables.lighting || s.program != 0) {
+  d.key = currentKey(objectSpace);
+  if (d.key.lights != 0) {
     d.material = s.material;
     d.light = s.light;
   }
-  d.projection = s.projection.back();
-  d.modelview = objectSpace ? s.modelview.back() : mat4::identity();
+  d.projection = s.projection.back().m;
+  if (objectSpace)
+    d.modelview = s.modelview.back().m;
   return d;
 }
 
-const mat4 &modelviewMatrix() { return S().modelview.back(); }
-const mat4 &projectionMatrix() { return S().projection.back(); }
+bool usesOwnProgram() { return S().program != 0; }
+bool lightingOn() { return S().enables.lighting; }
+
+const mat4 &modelviewMatrix() { return S().modelview.back().m; }
+
+const float *modelviewNormalMatrix() {
+  stateStore &s = S();
+  const trackedMatrix &mv = s.modelview.back();
+  if (s.normalMatrixOf != mv.id) {
+    mv.m.normalMatrix(s.normalMatrix);
+    s.normalMatrixOf = mv.id;
+  }
+  return s.normalMatrix;
+}
+
+const mat4 &projectionMatrix() { return S().projection.back().m; }
 bool flatShading() { return S().flat; }
 void viewport(GLint out[4]) {
   std::memcpy(out, S().viewport, sizeof S().viewport);
@@ -217,8 +271,80 @@ void setCurrentAttributes(const float normal[3], const float tex[2],
 
 GLuint boundTexture() { return S().boundTexture; }
 
-bool textureHasImage(GLuint name) {
-  return name != 0 && S().texturesWithImage.count(name) != 0;
+GLint unpackAlignment() { return S().unpackAlignment; }
+
+void unrecordable(const char *call) {
+#ifndef NDEBUG
+  // A debug build stops where a list would silently lose a call.
+  if (compilingList()) {
+    std::fprintf(stderr,
+                 "ERROR: %s cannot be recorded in a display list: it runs at "
+                 "once, while the list is compiled\n",
+                 call);
+    std::abort();
+  }
+#else
+  (void)call;
+#endif
+}
+
+bool toWindow(const float p[3], float out[3]) {
+  const mat4 mvp = projectionMatrix() * modelviewMatrix();
+  const float in[4] = {p[0], p[1], p[2], 1};
+  float clip[4];
+  mvp.transformPoint4(in, clip);
+  const float w = clip[3];
+  const bool inside = w > 0 && clip[0] >= -w && clip[0] <= w && clip[1] >= -w &&
+                      clip[1] <= w && clip[2] >= -w && clip[2] <= w;
+  const float divide = w != 0 ? w : 1.0f;
+  const GLint *vp = S().viewport;
+  out[0] = vp[0] + (clip[0] / divide + 1) * 0.5f * vp[2];
+  out[1] = vp[1] + (clip[1] / divide + 1) * 0.5f * vp[3];
+  out[2] = (clip[2] / divide + 1) * 0.5f; // depth range 0 to 1
+  return inside;
+}
+
+void texImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
+              GLint border, GLenum format, GLenum type, const void *pixels,
+              GLint alignment) {
+  stateStore &s = S();
+  // A batch still waiting to be drawn with this texture must be drawn with
+  // the image it had.
+  flushUsing(s.boundTexture);
+  bindTexture(s.boundTexture);
+  s.texturesWithImage.insert(s.boundTexture);
+  s.boundHasImage = s.boundTexture != 0;
+  if (w < 0 || h < 0)
+    return;
+  // An alpha texture modulates the vertex colour's alpha alone: stored as
+  // white with alpha, the shader's one modulation serves both kinds.
+  if (format == GL_ALPHA && type == GL_UNSIGNED_BYTE && pixels != nullptr) {
+    const unsigned char *a = static_cast<const unsigned char *>(pixels);
+    std::vector<unsigned char> la(static_cast<size_t>(w) * h * 2);
+    // Alpha rows are padded to the unpack alignment like any others.
+    const size_t align = alignment > 0 ? static_cast<size_t>(alignment) : 1;
+    const size_t stride = (static_cast<size_t>(w) + align - 1) / align * align;
+    for (GLsizei y = 0; y < h; ++y)
+      for (GLsizei x = 0; x < w; ++x) {
+        la[2 * (static_cast<size_t>(y) * w + x)] = 255;
+        la[2 * (static_cast<size_t>(y) * w + x) + 1] = a[y * stride + x];
+      }
+    withUnpackAlignment(1, [&] {
+      gpu::texImage2D(target, level, GL_LUMINANCE_ALPHA, w, h, border,
+                      GL_LUMINANCE_ALPHA, type, la.data());
+    });
+    return;
+  }
+  // GL 1.0's component counts as internal formats: WebGL wants the format.
+  GLint internalFormat = internal;
+  if (internal == 3 || internal == GL_RGB8)
+    internalFormat = GL_RGB;
+  else if (internal == 4 || internal == GL_RGBA8)
+    internalFormat = GL_RGBA;
+  withUnpackAlignment(alignment, [&] {
+    gpu::texImage2D(target, level, internalFormat, w, h, border, format, type,
+                    pixels);
+  });
 }
 
 } // namespace webgl
@@ -271,18 +397,22 @@ void glShadeModel(GLenum mode) {
   S().flat = mode == GL_FLAT;
 }
 
-void glMatrixMode(GLenum mode) { S().matrixMode = mode; }
+void glMatrixMode(GLenum mode) {
+  unrecordable("glMatrixMode");
+  S().matrixMode = mode;
+}
 
-void glLoadIdentity() { changeMatrix(mat4::identity()); }
+void glLoadIdentity() {
+  unrecordable("glLoadIdentity");
+  changeMatrix(mat4::identity());
+}
 
 void glMultMatrixf(const GLfloat *m) {
   mat4 b;
   std::memcpy(b.m, m, sizeof b.m);
-  if (recorded(playMultMatrix,
-               {m[0], m[1], m[2], m[3], m[4], m[5], m[6], m[7], m[8], m[9],
-                m[10], m[11], m[12], m[13], m[14], m[15]}))
+  if (record(playMultMatrix, m, 16))
     return;
-  changeMatrix(currentStack().back() * b);
+  changeMatrix(currentStack().back().m * b);
 }
 
 void glMultMatrixd(const GLdouble *m) {
@@ -295,19 +425,18 @@ void glMultMatrixd(const GLdouble *m) {
 void glPushMatrix() {
   if (recorded(playPushMatrix, {}))
     return;
-  std::vector<mat4> &stack = currentStack();
+  std::vector<trackedMatrix> &stack = currentStack();
   stack.push_back(stack.back());
 }
 
 void glPopMatrix() {
   if (recorded(playPopMatrix, {}))
     return;
-  std::vector<mat4> &stack = currentStack();
+  std::vector<trackedMatrix> &stack = currentStack();
   // Popping the last matrix is an error in GL, which leaves it as it is.
   if (stack.size() < 2)
     return;
-  mat4 below = stack[stack.size() - 2];
-  changeMatrix(below);
+  // The matrix below comes back with its id.
   stack.pop_back();
 }
 
@@ -399,10 +528,10 @@ void glGetFloatv(GLenum pname, GLfloat *out) {
     out[1] = 1;
     return;
   case GL_MODELVIEW_MATRIX:
-    std::memcpy(out, S().modelview.back().m, 16 * sizeof(float));
+    std::memcpy(out, S().modelview.back().m.m, 16 * sizeof(float));
     return;
   case GL_PROJECTION_MATRIX:
-    std::memcpy(out, S().projection.back().m, 16 * sizeof(float));
+    std::memcpy(out, S().projection.back().m.m, 16 * sizeof(float));
     return;
   default:
     out[0] = 0;
@@ -431,32 +560,38 @@ void glGetIntegerv(GLenum pname, GLint *out) {
   case GL_MAX_TEXTURE_SIZE:
     // Asked once: the answer never changes, and a query waits for the GPU.
     if (S().maxTextureSize == 0)
-      emscripten_glGetIntegerv(GL_MAX_TEXTURE_SIZE, &S().maxTextureSize);
+      gpu::integers(GL_MAX_TEXTURE_SIZE, &S().maxTextureSize);
     out[0] = S().maxTextureSize;
     return;
   default:
-    emscripten_glGetIntegerv(pname, out);
+    gpu::integers(pname, out);
   }
 }
 
 void glViewport(GLint x, GLint y, GLsizei w, GLsizei h) {
+  unrecordable("glViewport");
+  // The game sets its viewport before its first frame: the layer's programs
+  // are compiled then, not in a frame.
+  prepare();
   flush();
   GLint *v = S().viewport;
   v[0] = x;
   v[1] = y;
   v[2] = w;
   v[3] = h;
-  emscripten_glViewport(x, y, w, h);
+  gpu::viewport(x, y, w, h);
 }
 
 void glClear(GLbitfield mask) {
+  unrecordable("glClear");
   flush();
-  emscripten_glClear(mask);
+  gpu::clear(mask);
 }
 
 void glBlendFunc(GLenum s, GLenum d) {
+  unrecordable("glBlendFunc");
   flush();
-  emscripten_glBlendFunc(s, d);
+  gpu::blendFunc(s, d);
 }
 
 void glPolygonMode(GLenum, GLenum) {
@@ -464,11 +599,13 @@ void glPolygonMode(GLenum, GLenum) {
 }
 
 void glPushAttrib(GLbitfield mask) {
+  unrecordable("glPushAttrib");
   stateStore &s = S();
   s.attribStack.push_back({mask, s.enables, s.flat, s.matrixMode});
 }
 
 void glPopAttrib() {
+  unrecordable("glPopAttrib");
   stateStore &s = S();
   if (s.attribStack.empty())
     return;
@@ -491,10 +628,12 @@ void glPopAttrib() {
 }
 
 void glPushClientAttrib(GLbitfield) {
+  unrecordable("glPushClientAttrib");
   S().clientAttribStack.push_back(S().unpackAlignment);
 }
 
 void glPopClientAttrib() {
+  unrecordable("glPopClientAttrib");
   stateStore &s = S();
   if (s.clientAttribStack.empty())
     return;
@@ -506,9 +645,14 @@ void glPixelStorei(GLenum pname, GLint value) {
   // WebGL 1 has no row length or skips; the game only resets them to 0.
   if (pname != GL_UNPACK_ALIGNMENT && pname != GL_PACK_ALIGNMENT)
     return;
-  if (pname == GL_UNPACK_ALIGNMENT)
-    S().unpackAlignment = value;
-  emscripten_glPixelStorei(pname, value);
+  stateStore &st = S();
+  GLint &now =
+      pname == GL_UNPACK_ALIGNMENT ? st.unpackAlignment : st.packAlignment;
+  // The game sets them around every text it draws: WebGL hears of changes.
+  if (value == now)
+    return;
+  now = value;
+  gpu::pixelStore(pname, value);
 }
 
 void glColor4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
@@ -591,6 +735,7 @@ void glMaterialf(GLenum face, GLenum pname, GLfloat v) {
 }
 
 void glLightfv(GLenum light, GLenum pname, const GLfloat *v) {
+  unrecordable("glLightfv");
   // The game lights its scene with light 0 alone.
   if (light != GL_LIGHT0)
     return;
@@ -609,7 +754,7 @@ void glLightfv(GLenum light, GLenum pname, const GLfloat *v) {
     // GL keeps the position in eye space, moved by the modelview matrix of
     // the moment.
     float eye[4];
-    S().modelview.back().transformPoint4(v, eye);
+    S().modelview.back().m.transformPoint4(v, eye);
     changeLighting(l.position, eye, 4);
     break;
   }
@@ -628,19 +773,23 @@ void glBindTexture(GLenum target, GLuint name) {
   const float args[3] = {0, 0, static_cast<float>(name)};
   if (record(playBindTexture, args, 3, true))
     return;
+  if (target != GL_TEXTURE_2D)
+    return;
+  // Bound in WebGL too, for the texture calls that go there straight (each
+  // draw binds the texture it needs itself).
+  bindTexture(name);
   if (name == S().boundTexture)
     return;
   S().boundTexture = name;
-  emscripten_glBindTexture(target, name);
+  S().boundHasImage = S().texturesWithImage.count(name) != 0;
 }
 
 void glTexParameteri(GLenum target, GLenum pname, GLint value) {
-  // The layer's draws bind textures of their own.
-  emscripten_glBindTexture(target, S().boundTexture);
+  bindTexture(S().boundTexture);
   // WebGL has no GL_CLAMP; the game's textures clamp to their edge.
   if (value == GL_CLAMP)
     value = GL_CLAMP_TO_EDGE;
-  emscripten_glTexParameteri(target, pname, value);
+  gpu::texParameter(target, pname, value);
 }
 
 void glTexParameterf(GLenum target, GLenum pname, GLfloat value) {
@@ -650,57 +799,31 @@ void glTexParameterf(GLenum target, GLenum pname, GLfloat value) {
 void glTexImage2D(GLenum target, GLint level, GLint internal, GLsizei w,
                   GLsizei h, GLint border, GLenum format, GLenum type,
                   const void *pixels) {
-  if (S().enables.texture2d)
-    flush();
-  emscripten_glBindTexture(target, S().boundTexture);
-  S().texturesWithImage.insert(S().boundTexture);
-  // An alpha texture modulates the vertex colour's alpha alone: stored as
-  // white with alpha, the shader's one modulation serves both kinds.
-  if (format == GL_ALPHA && type == GL_UNSIGNED_BYTE && pixels != nullptr) {
-    const unsigned char *a = static_cast<const unsigned char *>(pixels);
-    std::vector<unsigned char> la(static_cast<size_t>(w) * h * 2);
-    // Alpha rows are padded to the unpack alignment like any others.
-    const int align = S().unpackAlignment > 0 ? S().unpackAlignment : 1;
-    const size_t stride = (static_cast<size_t>(w) + align - 1) / align * align;
-    for (GLsizei y = 0; y < h; ++y)
-      for (GLsizei x = 0; x < w; ++x) {
-        la[2 * (y * w + x)] = 255;
-        la[2 * (y * w + x) + 1] = a[y * stride + x];
-      }
-    GLint saved = S().unpackAlignment;
-    emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    emscripten_glTexImage2D(target, level, GL_LUMINANCE_ALPHA, w, h, border,
-                            GL_LUMINANCE_ALPHA, type, la.data());
-    emscripten_glPixelStorei(GL_UNPACK_ALIGNMENT, saved);
-    return;
-  }
-  // GL 1.0's component counts as internal formats: WebGL wants the format.
-  GLint internalFormat = internal;
-  if (internal == 3 || internal == GL_RGB8)
-    internalFormat = GL_RGB;
-  else if (internal == 4 || internal == GL_RGBA8)
-    internalFormat = GL_RGBA;
-  emscripten_glTexImage2D(target, level, internalFormat, w, h, border, format,
-                          type, pixels);
+  unrecordable("glTexImage2D");
+  texImage(target, level, internal, w, h, border, format, type, pixels,
+           S().unpackAlignment);
 }
 
-void glUseProgram(GLuint program) { S().program = program; }
+void glUseProgram(GLuint program) {
+  unrecordable("glUseProgram");
+  S().program = program;
+}
 
 void glUniform1f(GLint location, GLfloat v) {
   flush();
   // The game sets its uniforms right after making its program current.
   makeCurrent(S().program);
-  emscripten_glUniform1f(location, v);
+  gpu::uniform1f(location, v);
 }
 
 void glFinish() {
   flush();
-  emscripten_glFinish();
+  gpu::finish();
 }
 
 void glFlush() {
   flush();
-  emscripten_glFlush();
+  gpu::flush();
 }
 
 // WebGL has one drawing buffer to read from.
@@ -709,7 +832,7 @@ void glReadBuffer(GLenum) {}
 void glReadPixels(GLint x, GLint y, GLsizei w, GLsizei h, GLenum format,
                   GLenum type, void *pixels) {
   flush();
-  emscripten_glReadPixels(x, y, w, h, format, type, pixels);
+  gpu::readPixels(x, y, w, h, format, type, pixels);
 }
 
 } // extern "C"

@@ -7,6 +7,7 @@
 #include <GL/glu.h>
 #include <GL/glut.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -109,8 +110,7 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internal, GLsizei width,
   const int w = nearestPowerOfTwo(width), h = nearestPowerOfTwo(height);
   const unsigned char *in = static_cast<const unsigned char *>(data);
   std::vector<unsigned char> out(static_cast<size_t>(w) * h * channels);
-  GLint align = 4;
-  glGetIntegerv(GL_UNPACK_ALIGNMENT, &align);
+  const GLint align = std::max(1, webgl::unpackAlignment());
   const size_t rowBytes = static_cast<size_t>(width) * channels;
   const size_t stride = (rowBytes + align - 1) / align * align;
   for (int y = 0; y < h; ++y)
@@ -127,10 +127,8 @@ GLint gluBuild2DMipmaps(GLenum target, GLint internal, GLsizei width,
             static_cast<unsigned char>((sum + n / 2) / n);
       }
     }
-  GLint saved = align;
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glTexImage2D(target, 0, internal, w, h, 0, format, type, out.data());
-  glPixelStorei(GL_UNPACK_ALIGNMENT, saved);
+  // The scaled rows are packed tight.
+  webgl::texImage(target, 0, internal, w, h, 0, format, type, out.data(), 1);
   return 0;
 }
 

@@ -158,10 +158,26 @@ export class GamePage {
     const b = await this.canvasBox();
     await this.page.mouse.move(b.x + ((x + 0.5) * b.width) / b.w, b.y + ((y + 0.5) * b.height) / b.h);
   }
-  // A PNG of the canvas alone, as the page shows it.
+  // A PNG of the canvas alone at its drawing size, pixel for pixel: the
+  // page scales the canvas to the window, and is asked to show it at 1:1
+  // while the picture is taken.
   async canvasPicture(file) {
     const canvas = await this.page.$('#canvas');
-    return canvas.screenshot({ path: file, type: 'png' });
+    const shown = await canvas.evaluate((c) => {
+      const s = c.parentElement.style;
+      const was = [s.getPropertyValue('--canvas-width'), s.getPropertyValue('--canvas-height')];
+      s.setProperty('--canvas-width', `${c.width}px`);
+      s.setProperty('--canvas-height', `${c.height}px`);
+      return was;
+    });
+    try {
+      return await canvas.screenshot({ path: file, type: 'png' });
+    } finally {
+      await canvas.evaluate((c, [w, h]) => {
+        c.parentElement.style.setProperty('--canvas-width', w);
+        c.parentElement.style.setProperty('--canvas-height', h);
+      }, shown);
+    }
   }
   async close() {
     this.closing = true;

@@ -237,7 +237,8 @@ play_deb() {
 # The zip unpacked into a folder whose name has a space, served on
 # 127.0.0.1 and played in headless Chromium with real key and mouse events
 # (tests/web/e2e.mjs), its menu, HUD and console matched against the native
-# game's end-to-end run.
+# game's end-to-end run; then the page itself (tests/web/page.mjs): window
+# sizes, touch on an emulated phone, offline play, broken uploads.
 play_web() {
   local play=$1 modules
   mkdir -p "$play/Atoll web"
@@ -246,5 +247,5 @@ play_web() {
   rm -rf "$root/build-web/e2e"
   ATOLL_NODE_MODULES=$modules ATOLL_WEB_SITE="$play/Atoll web" \
     ATOLL_WEB_LINUX=$root/build ATOLL_E2E_ARTIFACTS=$root/build-web/e2e \
-    on_display node --test "$root/tests/web/e2e.mjs"
+    on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs"
 }

@@ -12,7 +12,7 @@
 //   ATOLL_E2E_TIME_SCALE  stretches every deadline
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { appendFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, truncateSync } from 'node:fs';
+import { appendFileSync, cpSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, truncateSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
@@ -204,6 +204,34 @@ describe('the page on every screen', () => {
     await g.close();
     assert.deepEqual(g.problems, []);
   });
+});
+
+test('the page plays inside a hosting site\'s sandboxed frame', async () => {
+  const server = await SiteServer.start({ 'Atoll site': site });
+  try {
+    // A hosting site's page around the game, as game sites frame it.
+    writeFileSync(path.join(server.root, 'host.html'),
+      '<!doctype html><title>host</title><iframe sandbox="allow-scripts allow-same-origin" ' +
+      'src="Atoll%20site/index.html" width="960" height="600"></iframe>');
+    const page = await browser.newPage();
+    const errors = [];
+    page.on('pageerror', (e) => errors.push(e.message));
+    await page.goto(`${server.origin}/host.html`, { waitUntil: 'load' });
+    const frame = page.frames().find((f) => f.url().endsWith('/index.html'));
+    assert.ok(frame, 'no game frame');
+    const menu = await waitFor(() => frame.evaluate(() => document.getElementById('console').textContent.includes('INFO: Loading Shaders... OK')), 120);
+    const state = await frame.evaluate(() => ({ ...document.body.dataset }));
+    assert.ok(menu && state.state === 'running', JSON.stringify(state));
+    const box = await frame.$eval('#canvas', (c) => {
+      const r = c.getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height, vw: innerWidth, vh: innerHeight };
+    });
+    assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.w <= box.vw && box.y + box.h <= box.vh && isFourThree(box), JSON.stringify(box));
+    await page.close();
+    assert.deepEqual(errors, []);
+  } finally {
+    server.stop();
+  }
 });
 
 describe('play by touch on a phone', () => {

@@ -153,25 +153,33 @@ export class GamePage {
     });
   }
   // Moves the real mouse pointer to the canvas point (x, y) in canvas
-  // pixels (the window coordinates the game sees).
+  // pixels (the window coordinates the game sees). The page scales the
+  // canvas, and a mouse event lands on a whole CSS pixel: the first one
+  // inside the canvas pixel, which holds one where the canvas is shown at
+  // least at its drawing size.
   async pointerTo(x, y) {
     const b = await this.canvasBox();
-    await this.page.mouse.move(b.x + ((x + 0.5) * b.width) / b.w, b.y + ((y + 0.5) * b.height) / b.h);
+    const at = (start, shown, drawn, v) => Math.ceil(start + (v * shown) / drawn) + 0.25;
+    await this.page.mouse.move(at(b.x, b.width, b.w, x), at(b.y, b.height, b.h, y));
   }
   // A PNG of the canvas alone at its drawing size, pixel for pixel: the
   // page scales the canvas to the window, and is asked to show it at 1:1
   // while the picture is taken.
   async canvasPicture(file) {
     const canvas = await this.page.$('#canvas');
-    const shown = await canvas.evaluate((c) => {
+    const shown = await canvas.evaluate(async (c) => {
       const s = c.parentElement.style;
       const was = [s.getPropertyValue('--canvas-width'), s.getPropertyValue('--canvas-height')];
       s.setProperty('--canvas-width', `${c.width}px`);
       s.setProperty('--canvas-height', `${c.height}px`);
+      // Until the new size is on screen, a picture shows the old one.
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
       return was;
     });
     try {
-      return await canvas.screenshot({ path: file, type: 'png' });
+      // Within the window as it is: a picture beyond it would resize the
+      // window, and the page would lay itself out again.
+      return await canvas.screenshot({ path: file, type: 'png', captureBeyondViewport: false });
     } finally {
       await canvas.evaluate((c, [w, h]) => {
         c.parentElement.style.setProperty('--canvas-width', w);

@@ -100,7 +100,7 @@ const isFourThree = (b) => Math.abs(b.w / b.h - 4 / 3) < 0.005;
 // a game point.
 async function shownCanvas(g, file) {
   const b = await g.canvasBox();
-  await g.page.screenshot({ path: file, clip: { x: b.x, y: b.y, width: b.width, height: b.height } });
+  await g.page.screenshot({ path: file, clip: { x: b.x, y: b.y, width: b.width, height: b.height }, captureBeyondViewport: false });
   const img = decodePng(readFileSync(file));
   return {
     img,

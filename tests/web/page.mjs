@@ -109,9 +109,10 @@ async function shownCanvas(g, file) {
 }
 const near = (rgb, want, tolerance = 40) => rgb.every((v, i) => Math.abs(v - want[i]) <= tolerance);
 
-// The share of pixels whose colour moved more than 16% between two
-// pictures of one size.
-const changedShare = (a, b) => differingShare(a, b, 0.16);
+// The share of pixels whose colour moved more than 3% between two
+// pictures of one size (the sand under the hero differs only a little from
+// place to place).
+const changedShare = (a, b) => differingShare(a, b, 0.03);
 
 describe('the page on every screen', () => {
   let server;
@@ -355,7 +356,7 @@ describe('play by touch on a phone', () => {
     await fingerUp(g);
     await sleep(200);
     assert.deepEqual(await gameInput(g), { ...aim, buttons: 0 }, 'lifting the finger moved the pointer or kept the button');
-    assert.ok(moved > 0.3 && moved > 3 * idle, `the view did not scroll: ${(moved * 100).toFixed(1)}% of the pixels changed, ${(idle * 100).toFixed(1)}% standing still`);
+    assert.ok(moved > 0.1 && moved > 5 * idle, `the view did not scroll: ${(moved * 100).toFixed(1)}% of the pixels changed, ${(idle * 100).toFixed(1)}% standing still`);
     assert.notDeepEqual({ ...pointerAtStart, buttons: 0 }, { ...aim, buttons: 0 });
 
     // The five slots fire at the pointer: the energy bar (200 pixels tall

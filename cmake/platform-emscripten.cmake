@@ -49,6 +49,14 @@ function(atoll_web_site)
     COMMAND ${CMAKE_COMMAND} -E copy ${ATOLL_PROGRAM_ICONS}/atoll-64.png
       ${ATOLL_WEB_DIR}/atoll.png
     DEPENDS ${ATOLL_PROGRAM_ICONS}/atoll-64.png VERBATIM)
+  # The install icons the manifest names.
+  foreach(size 192 512)
+    add_custom_command(OUTPUT ${ATOLL_WEB_DIR}/atoll-${size}.png
+      COMMAND ${CMAKE_COMMAND} -E copy ${ATOLL_PROGRAM_ICONS}/atoll-${size}.png
+        ${ATOLL_WEB_DIR}/atoll-${size}.png
+      DEPENDS ${ATOLL_PROGRAM_ICONS}/atoll-${size}.png VERBATIM)
+    list(APPEND copied ${ATOLL_WEB_DIR}/atoll-${size}.png)
+  endforeach()
   add_custom_target(atoll_web_site ALL DEPENDS
     ${ATOLL_WEB_DIR}/atoll.data ${ATOLL_WEB_DIR}/atoll.data.js
     ${ATOLL_WEB_DIR}/atoll.png ${copied})

@@ -1,9 +1,14 @@
 // Atoll's page: starts the WebAssembly build (atoll.js, atoll.wasm,
 // atoll.data beside this file) on the canvas and shows what the desktop game
 // shows around its window: the console's lines, and how the program ended.
+// It downloads the game's files itself, so that a file that is missing or
+// arrived cut short is named to the player before the game starts on it, and
+// hands the release to the service worker (sw.js) to keep for offline play.
 //
 // The page's state is in document.body.dataset.state: loading, running,
-// ended (with dataset.exitStatus), crashed, nowebgl, unsupported.
+// ended (with dataset.exitStatus), crashed, broken (a file of the game could
+// not be loaded whole), nowebgl, unsupported. dataset.offline names the
+// release kept for offline play, once it is kept whole.
 (function () {
   'use strict';
 
@@ -108,9 +113,8 @@
     showMessage('The game has crashed' + (what ? ': ' + what : '') + '.', true, true);
   }
 
-  // Progress, from what the file packager and the runtime report through
-  // Module.setStatus: "Downloading data... (LOADED/TOTAL)" while the data
-  // comes, "Running..." once everything is in.
+  // Progress: the bytes of the data while they come, then "Starting…"
+  // until the game runs.
   function showProgress(text, loaded, total) {
     progressText.textContent = text;
     if (total > 0) {
@@ -125,25 +129,10 @@
     showProgress('Starting…', 0, 0);
   }
 
+  // The runtime's own status lines come once the data is in.
   var downloaded = false;
   function setStatus(text) {
-    if (body.dataset.state !== 'loading') return;
-    var m = /\((\d+)\/(\d+)\)/.exec(text);
-    if (m) {
-      var loaded = Number(m[1]);
-      var total = Number(m[2]);
-      if (loaded >= total) {
-        downloaded = true;
-        starting();
-      } else {
-        showProgress('Downloading data: ' + loaded + ' of ' + total + ' bytes',
-          loaded, total);
-      }
-    } else if (/^Downloading/.test(text)) {
-      showProgress('Downloading data…', 0, 0);
-    } else if (text) {
-      starting();
-    }
+    if (body.dataset.state === 'loading' && downloaded && text) starting();
   }
 
   // Sound. Emscripten's SDL_mixer plays the preloaded music and effects
@@ -191,7 +180,9 @@
       }
     });
   }
-  ['keydown', 'mousedown', 'touchstart'].forEach(function (type) {
+  // touchend and pointerup are what a browser counts as the player's
+  // gesture on a touch screen (touchstart is not).
+  ['keydown', 'mousedown', 'touchstart', 'touchend', 'pointerup'].forEach(function (type) {
     window.addEventListener(type, wakeSound, true);
   });
 
@@ -271,6 +262,135 @@
     return;
   }
 
+  // What a player can do about a file that did not arrive whole.
+  var ADVICE = 'Reload the page to try again. If you put the game on this site, ' +
+    'upload every file of its zip again.';
+
+  // A file of the game could not be loaded whole: the page says which and
+  // why, and the game does not start on the rest.
+  function broken(text) {
+    if (isOver()) return;
+    setState('broken');
+    showMessage('Atoll cannot start: ' + text + ' ' + ADVICE, false, true);
+  }
+
+  // The server's answer in the player's words, with its HTTP status.
+  function answerWords(response) {
+    var s = response.status;
+    var words = s === 404 || s === 410 ? 'it is not on the server'
+      : s === 401 || s === 403 ? 'the server refuses to hand it out'
+        : s >= 500 ? 'the server failed to send it'
+          : 'the server did not send it';
+    return words + ' (HTTP status ' + s + (response.statusText ? ' ' + response.statusText : '') + ').';
+  }
+
+  function notLoaded(name, response) {
+    broken('the file ' + name + ' could not be loaded: ' + answerWords(response));
+  }
+
+  function cutOff(name, received) {
+    broken('the download of ' + name + ' broke off after ' + received +
+      ' bytes: the connection failed.');
+  }
+
+  function incomplete(name, received, expected) {
+    if (received < expected) {
+      broken('the file ' + name + ' arrived incomplete: ' + received + ' of ' + expected + ' bytes.');
+    } else {
+      broken('the file ' + name + ' is not this release\'s: it has ' + received +
+        ' bytes where ' + expected + ' are expected.');
+    }
+  }
+
+  // Fetches `url` whole; `progress(loaded, total)` follows it where the
+  // browser can stream. Resolves to its bytes, or to null once the page has
+  // said why it could not.
+  function download(name, url, progress) {
+    return fetch(url, { credentials: 'same-origin' }).then(function (response) {
+      if (!response.ok) {
+        notLoaded(name, response);
+        return null;
+      }
+      var total = Number(response.headers.get('Content-Length')) || 0;
+      if (!progress || !response.body || !response.body.getReader) {
+        return response.arrayBuffer();
+      }
+      var reader = response.body.getReader();
+      var parts = [];
+      var loaded = 0;
+      function next() {
+        return reader.read().then(function (r) {
+          if (r.done) return joined(parts, loaded);
+          parts.push(r.value);
+          loaded += r.value.length;
+          progress(loaded, total);
+          return next();
+        }, function () {
+          cutOff(name, loaded);
+          return null;
+        });
+      }
+      return next();
+    }, function () {
+      broken('the file ' + name + ' could not be downloaded: the connection failed.');
+      return null;
+    });
+  }
+
+  function joined(parts, length) {
+    var all = new Uint8Array(length);
+    var at = 0;
+    parts.forEach(function (p) {
+      all.set(p, at);
+      at += p.length;
+    });
+    return all.buffer;
+  }
+
+  // The size the release says a file has (release.json, written when the
+  // release is packed), or 0 where it does not say.
+  function releaseSize(name) {
+    return fetch('release.json', { cache: 'no-cache' }).then(function (r) {
+      return r.ok ? r.json() : null;
+    }).then(function (list) {
+      var files = list && Array.isArray(list.files) ? list.files : [];
+      for (var i = 0; i < files.length; i++) {
+        if (files[i] && files[i].name === name && typeof files[i].bytes === 'number') return files[i].bytes;
+      }
+      return 0;
+    }).catch(function () {
+      return 0;
+    });
+  }
+
+  // A script of the game: on a failure, the page asks the server once more
+  // for its answer, to name it to the player.
+  function loadScript(name) {
+    return new Promise(function (resolve) {
+      var script = document.createElement('script');
+      script.src = name;
+      script.onload = function () {
+        resolve(true);
+      };
+      script.onerror = function () {
+        fetch(name, { cache: 'no-store', credentials: 'same-origin' }).then(function (response) {
+          if (!response.ok) notLoaded(name, response);
+          else broken('the file ' + name + ' could not be run.');
+        }, function () {
+          broken('the file ' + name + ' could not be downloaded: the connection failed.');
+        }).then(function () {
+          resolve(false);
+        });
+      };
+      body.appendChild(script);
+    });
+  }
+
+  // The game's WebAssembly, named as the program asks for it.
+  var wasm = { name: 'atoll.wasm', url: 'atoll.wasm' };
+  // The data package's bytes until its loader takes them.
+  var dataBytes = null;
+
   window.Module = {
     canvas: canvas,
     // The game ends when it calls exit(), never because no callback is
@@ -285,11 +405,43 @@
       console.warn(text);
     },
     setStatus: setStatus,
-    // The code is compiled while the data still downloads, and the data
-    // counts as a dependency only from then on: none left means starting
-    // only once the data is in.
     monitorRunDependencies: function (left) {
       if (left === 0 && downloaded) starting();
+    },
+    locateFile: function (path, prefix) {
+      if (/\.wasm$/.test(path)) {
+        wasm = { name: path, url: prefix + path };
+      }
+      return prefix + path;
+    },
+    // The data package's loader asks here before it downloads anything
+    // itself, with the size its package must have: the page has the bytes
+    // already, and a package of another size never reaches the game.
+    getPreloadedPackage: function (name, size) {
+      var bytes = dataBytes;
+      dataBytes = null;
+      if (bytes && bytes.byteLength !== size) incomplete(name, bytes.byteLength, size);
+      return bytes;
+    },
+    // The WebAssembly, fetched by the page so that a missing or damaged
+    // file is named in the player's words rather than the runtime's.
+    instantiateWasm: function (imports, receive) {
+      var name = wasm.name;
+      download(name, wasm.url, null).then(function (bytes) {
+        if (!bytes || isOver()) return;
+        return WebAssembly.instantiate(bytes, imports).then(function (result) {
+          receive(result.instance, result.module);
+        }, function () {
+          return releaseSize(name).then(function (expected) {
+            if (expected > 0 && expected !== bytes.byteLength) {
+              incomplete(name, bytes.byteLength, expected);
+            } else {
+              broken('the file ' + name + ' arrived damaged (' + bytes.byteLength + ' bytes).');
+            }
+          });
+        });
+      });
+      return {};
     },
     onRuntimeInitialized: function () {
       if (isOver()) return;
@@ -314,19 +466,43 @@
     }
   };
 
-  // The data package's loader first (it starts the download and registers
-  // the data with Module), then the game.
-  function load(names) {
-    if (names.length === 0) return;
-    var script = document.createElement('script');
-    script.src = names[0];
-    script.onload = function () {
-      load(names.slice(1));
-    };
-    script.onerror = function () {
-      crashed(names[0] + ' could not be loaded');
-    };
-    body.appendChild(script);
+  // Offline play: the service worker (sw.js) keeps the release's files once
+  // the page has been visited. Where none can run (plain HTTP on another
+  // host, a sandboxed frame, a browser without them) the page plays as
+  // before, from the network.
+  function keepForOffline() {
+    try {
+      var workers = navigator.serviceWorker;
+      if (!workers || !window.isSecureContext) return;
+      workers.onmessage = function (e) {
+        if (e.data && e.data.type === 'atoll-offline' && typeof e.data.release === 'string') {
+          body.dataset.offline = e.data.release;
+        }
+      };
+      workers.register('sw.js').then(function () {
+        return workers.ready;
+      }).then(function (registration) {
+        if (registration.active) registration.active.postMessage({ type: 'atoll-offline?' });
+      }).catch(function () {});
+    } catch (e) {
+      // A frame that may not even ask: no offline copy, the game still plays.
+    }
   }
-  load(['atoll.data.js', 'atoll.js']);
+
+  // The data first (the page shows its progress and checks its size against
+  // the package's loader), then the loader, then the game.
+  download('atoll.data', 'atoll.data', function (loaded, total) {
+    if (total >= loaded) {
+      showProgress('Downloading data: ' + loaded + ' of ' + total + ' bytes', loaded, total);
+    }
+  }).then(function (bytes) {
+    if (!bytes || isOver()) return false;
+    dataBytes = bytes;
+    downloaded = true;
+    starting();
+    return loadScript('atoll.data.js');
+  }).then(function (loaded) {
+    if (loaded && !isOver()) return loadScript('atoll.js');
+  });
+  keepForOffline();
 })();

@@ -318,8 +318,10 @@ play_deb() {
 # 127.0.0.1 and played with real key and mouse events in the three browser
 # engines (tests/web/e2e.mjs): headless Chromium, and Firefox ESR and
 # WebKitGTK shown on the virtual display; its menu, HUD and console matched
-# against the native game's end-to-end run. ATOLL_WEB_ENGINES (say,
-# "chromium") plays in fewer.
+# against the native game's end-to-end run (ATOLL_WEB_ENGINES, say
+# "chromium", plays in fewer); then the page itself in Chromium
+# (tests/web/page.mjs): window sizes, touch on an emulated phone, offline
+# play, broken uploads.
 play_web() {
   local play=$1 modules
   mkdir -p "$play/Atoll web"
@@ -328,5 +330,5 @@ play_web() {
   rm -rf "$root/build-web/e2e"
   ATOLL_NODE_MODULES=$modules ATOLL_WEB_SITE="$play/Atoll web" \
     ATOLL_WEB_LINUX=$root/build ATOLL_E2E_ARTIFACTS=$root/build-web/e2e \
-    on_display node --test "$root/tests/web/e2e.mjs"
+    on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs"
 }

@@ -23,7 +23,9 @@ TEST(ProgramIcons, AreTheDesktopIconAtEverySize) {
         readFile(dataFile("icons/hicolor/" + n + "x" + n + "/apps/atoll.png")))
         << size;
   }
-  for (int size : {16, 24, 32})
+  // 16 to 32 for Windows' icon group; 192 and 512 for the browser page's
+  // manifest.
+  for (int size : {16, 24, 32, 192, 512})
     EXPECT_FALSE(
         readFile(dir.path() + "/icons/atoll-" + std::to_string(size) + ".png")
             .empty())

@@ -218,8 +218,11 @@ class PuppeteerPage {
   async screenshot(rect) {
     // The clip is in the document's coordinates.
     const scroll = await this.page.evaluate(() => [window.scrollX, window.scrollY]);
+    // Within the window as it is: a picture beyond it would resize the
+    // window, and the page would lay itself out again.
     return Buffer.from(await this.page.screenshot({
       type: 'png',
+      captureBeyondViewport: false,
       clip: { x: rect.x + scroll[0], y: rect.y + scroll[1], width: rect.width, height: rect.height },
     }));
   }
@@ -485,11 +488,11 @@ export class GamePage {
     });
   }
   // Moves the real mouse pointer to the canvas point (x, y) in canvas
-  // pixels (the window coordinates the game sees). Firefox and WebKit place
-  // the pointer on whole CSS pixels: where a canvas pixel is one CSS pixel
-  // or larger, the first whole CSS pixel inside it is taken, which lies in
-  // it whichever way an engine rounds; a smaller one is aimed at its
-  // centre.
+  // pixels (the window coordinates the game sees). The page scales the
+  // canvas to the window, and Firefox and WebKit place the pointer on whole
+  // CSS pixels: where a canvas pixel is one CSS pixel or larger, the first
+  // whole CSS pixel inside it is taken, which lies in it whichever way an
+  // engine rounds; a smaller one is aimed at its centre.
   async pointerTo(x, y) {
     const b = await this.canvasBox();
     const at = (from, size, pixels, i) => {
@@ -498,11 +501,31 @@ export class GamePage {
     };
     await this.driver.mouseMove(at(b.x, b.width, b.w, x), at(b.y, b.height, b.h, y));
   }
-  // A PNG of the canvas alone, as the page shows it, written to `file`.
+  // A PNG of the canvas alone at its drawing size, pixel for pixel, written
+  // to `file`: the page scales the canvas to the window, and is asked to
+  // show it at 1:1 while the picture is taken.
   async canvasPicture(file) {
-    const png = await this.driver.screenshot(await this.canvasBox());
-    writeFileSync(file, png);
-    return png;
+    const shown = await this.evaluate(async () => {
+      const c = document.getElementById('canvas');
+      const s = c.parentElement.style;
+      const was = [s.getPropertyValue('--canvas-width'), s.getPropertyValue('--canvas-height')];
+      s.setProperty('--canvas-width', `${c.width}px`);
+      s.setProperty('--canvas-height', `${c.height}px`);
+      // Until the new size is on screen, a picture shows the old one.
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      return was;
+    });
+    try {
+      const png = await this.driver.screenshot(await this.canvasBox());
+      writeFileSync(file, png);
+      return png;
+    } finally {
+      await this.evaluate(([w, h]) => {
+        const s = document.getElementById('canvas').parentElement.style;
+        s.setProperty('--canvas-width', w);
+        s.setProperty('--canvas-height', h);
+      }, shown);
+    }
   }
   async close() {
     await this.driver.close();

@@ -137,8 +137,9 @@ void writeAppIcon(const std::string &dir) {
 
 void writeProgramIcons(const std::string &dir) {
   makeDirs(dir);
-  // Windows' icon group wants every size its shell draws, 16 to 256.
-  for (int size : {16, 24, 32, 48, 64, 128, 256}) {
+  // Windows' icon group wants every size its shell draws, 16 to 256; the
+  // browser page's manifest wants 192 and 512 to install the page.
+  for (int size : {16, 24, 32, 48, 64, 128, 256, 192, 512}) {
     std::vector<float> alpha;
     image img = paintIcon(size, alpha);
     writePng(dir + fmt("/atoll-%d.png", size), img, alpha);

@@ -4,7 +4,8 @@
 # GL, GLU and part of GLUT, and the site the page serves from <build>/web.
 # The game has no networking layer here (it does not call it).
 set(ATOLL_PLATFORM_SOURCES
-  src/platform/web/webgl_bitmap.cpp src/platform/web/webgl_glu_glut.cpp
+  src/platform/web/webgl_batch.cpp src/platform/web/webgl_bitmap.cpp
+  src/platform/web/webgl_glu_glut.cpp
   src/platform/web/webgl_draw.cpp src/platform/web/webgl_feedback.cpp
   src/platform/web/webgl_immediate.cpp src/platform/web/webgl_lists.cpp
   src/platform/web/webgl_state.cpp

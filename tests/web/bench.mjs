@@ -16,21 +16,22 @@
 // browser build's bench/heavy_play_web.cpp), which the page starts in place
 // of the game: it plays heavy_play's script itself, a step and a frame in
 // every animation frame, and the browser only watches.
-import { cpSync, mkdtempSync, rmSync } from 'node:fs';
+import { cpSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 
 import { GamePage, SiteServer, launchBrowser, sleep, waitFor } from './harness.mjs';
 
 const args = process.argv.slice(2);
-let site = null, runs = 3, seconds = 25;
+let site = null, runs = 3, seconds = 25, profileFile = null;
 for (let i = 0; i < args.length; ++i) {
   if (args[i] === '--runs') runs = Number(args[++i]);
   else if (args[i] === '--seconds') seconds = Number(args[++i]);
+  else if (args[i] === '--profile') profileFile = args[++i];
   else site = args[i];
 }
 if (!site) {
-  console.error('usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]');
+  console.error('usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S] [--profile FILE]');
   process.exit(2);
 }
 const program = process.env.ATOLL_WEB_HEAVY_PROGRAM || '';
@@ -108,6 +109,32 @@ const stats = async (g) => ({
   script: (await g.page.metrics()).ScriptDuration,
 });
 
+// The profile's self time by function, in ms a frame: the WebAssembly
+// functions (named when the program keeps its name section), the browser's
+// own functions behind them (WebGL's bindings among them) and the rest.
+function summarize(profile, frames) {
+  const nodes = new Map(profile.nodes.map((n) => [n.id, n]));
+  const self = new Map();
+  for (let i = 0; i < profile.samples.length; ++i) {
+    const f = nodes.get(profile.samples[i]).callFrame;
+    const where = f.url.startsWith('wasm://') ? 'wasm' : f.url ? 'js' : 'browser';
+    const name = `${f.functionName || '(anonymous)'} [${where}]`;
+    self.set(name, (self.get(name) || 0) + (profile.timeDeltas[i + 1] || 0));
+  }
+  const perFrame = (us) => us / 1000 / Math.max(1, frames);
+  const groups = {};
+  for (const [name, us] of self) {
+    if (/^\((idle|program)\)/.test(name)) continue;
+    const g = name.slice(name.lastIndexOf('[') + 1, -1);
+    groups[g] = (groups[g] || 0) + perFrame(us);
+  }
+  console.error(`bench web: profile, ms a frame: ${Object.entries(groups)
+    .map(([g, ms]) => `${g} ${ms.toFixed(2)}`).join(', ')}`);
+  const top = [...self].filter(([n]) => !/^\((idle|program)\)/.test(n)).sort((a, b) => b[1] - a[1]);
+  for (const [name, us] of top.slice(0, 25))
+    console.error(`bench web:   ${perFrame(us).toFixed(3).padStart(7)} ms  ${name}`);
+}
+
 // heavy_play's script at step t (30 ms of game time a step), as real input:
 // the pointer circling, the right button walking, the left button's beam
 // dragged, the refill every 20 steps, four attack keys every step and a crate
@@ -132,7 +159,7 @@ async function scriptStep(g, t, box, held) {
 const CHOOSE = ['Enter', 'Enter', 'ArrowUp', 'Enter', 'ArrowDown', 'ArrowDown', 'Enter',
   'ArrowUp', 'ArrowUp', 'ArrowUp', 'Enter', 'ArrowUp', 'Enter'];
 
-async function oneRun(browser, server) {
+async function oneRun(browser, server, profiling) {
   const url = server.url('Atoll site');
   const g = await GamePage.open(browser, url, { beforeLoad: (p) => p.evaluateOnNewDocument(instrument) });
   try {
@@ -149,10 +176,17 @@ async function oneRun(browser, server) {
     const box = await g.canvasBox();
     const held = { right: false, left: false };
     const start = Date.now();
-    let t = -1, from = null;
+    let t = -1, from = null, cdp = null;
     for (;;) {
       const elapsed = Date.now() - start;
-      if (from === null && elapsed >= 5000) from = await stats(g);
+      if (from === null && elapsed >= 5000) {
+        if (profiling) {
+          cdp = await g.page.createCDPSession();
+          await cdp.send('Profiler.enable');
+          await cdp.send('Profiler.start');
+        }
+        from = await stats(g);
+      }
       if (elapsed >= 5000 + seconds * 1000 || (await g.ended())) break;
       if (watchOnly) {
         await sleep(200);
@@ -167,6 +201,11 @@ async function oneRun(browser, server) {
       }
     }
     const to = await stats(g);
+    if (cdp) {
+      const { profile } = await cdp.send('Profiler.stop');
+      writeFileSync(profileFile, JSON.stringify(profile));
+      summarize(profile, to.frames - from.frames);
+    }
     if (from === null || (await g.ended())) throw new Error(`the game ended while it was measured: ${await g.stream('err')}`);
     result.fps = ((to.frames - from.frames) * 1000) / (to.now - from.now);
     result.drawsPerFrame = (to.draws - from.draws) / Math.max(1, to.frames - from.frames);
@@ -189,7 +228,7 @@ const browser = await launchBrowser();
 const results = [];
 try {
   for (let i = 0; i < runs; ++i) {
-    const r = await oneRun(browser, server);
+    const r = await oneRun(browser, server, profileFile !== null && i === 0);
     console.error(`bench web: run ${i + 1}: menu ${Number(r.menuMs).toFixed(0)} ms ` +
       `(drawn ${Number(r.menuFrameMs).toFixed(0)} ms), ${r.fps.toFixed(2)} fps, ` +
       `${r.drawsPerFrame.toFixed(0)} draws, ${r.queriesPerFrame.toFixed(2)} GL queries and ` +

@@ -134,6 +134,72 @@ TEST(Assembly, PointsAreRefused) {
   EXPECT_TRUE(out.empty());
 }
 
+// The batch waiting to be drawn. Triangles 0 1 2 and 2 1 3 of numbered(4)
+// share two vertices.
+const uint32_t kTwoTriangles[6] = {0, 1, 2, 2, 1, 3};
+
+// A batch holding one independent triangle of numbered(3), counted.
+webgl::batch countedTriangle() {
+  webgl::batch b;
+  const std::vector<vertex> t = numbered(3);
+  EXPECT_EQ(webgl::appendCorners(b, t.data(), t.size(), 3), 3u);
+  EXPECT_TRUE(b.counting);
+  return b;
+}
+
+TEST(Batch, SharedVerticesJoinOnceAndEarlierCornersGetTheirIndices) {
+  webgl::batch b = countedTriangle();
+  ASSERT_TRUE(webgl::appendIndexed(b, numbered(4), kTwoTriangles, 6));
+  EXPECT_FALSE(b.counting);
+  EXPECT_EQ(b.vertices.size(), 7u);
+  EXPECT_EQ(b.indices, (std::vector<uint16_t>{0, 1, 2, 3, 4, 5, 5, 4, 6}));
+  EXPECT_EQ(b.corners(), 9u);
+  // Independent groups after that are indexed too.
+  const std::vector<vertex> t = numbered(3);
+  EXPECT_EQ(webgl::appendCorners(b, t.data(), t.size(), 3), 3u);
+  EXPECT_EQ(b.corners(), 12u);
+  EXPECT_EQ(b.indices.back(), 9);
+}
+
+TEST(Batch, FlatTrianglesTakeTheirLastCornersNormalColourAndPlace) {
+  const std::vector<vertex> v = numbered(4);
+  for (bool indexedBefore : {false, true}) {
+    webgl::batch b;
+    if (indexedBefore)
+      ASSERT_TRUE(webgl::appendIndexed(b, numbered(3), kTwoTriangles, 3));
+    const size_t before = b.vertices.size();
+    EXPECT_EQ(webgl::appendFlat(b, v, kTwoTriangles, 6), 6u);
+    ASSERT_EQ(b.vertices.size(), before + 6);
+    EXPECT_EQ(b.counting, !indexedBefore);
+    for (size_t k = 0; k < 6; ++k) {
+      const vertex &got = b.vertices[before + k];
+      const float own = static_cast<float>(kTwoTriangles[k]);
+      const float last = static_cast<float>(kTwoTriangles[k / 3 * 3 + 2]);
+      EXPECT_EQ(got.pos[0], own) << k;
+      EXPECT_EQ(got.normal[2], last) << k;
+      EXPECT_EQ(got.colour[0], last) << k;
+      EXPECT_EQ(got.lit[0], last) << k;
+      if (indexedBefore)
+        EXPECT_EQ(b.indices[before + k], before + k);
+    }
+  }
+}
+
+TEST(Batch, AFullBatchTakesOnlyWholeGroupsThatFit) {
+  webgl::batch b;
+  b.vertices.resize(webgl::kMostVertices - 3);
+  const std::vector<vertex> four = numbered(4), six = numbered(6);
+  // Four shared vertices do not fit in three free places: nothing is taken.
+  EXPECT_FALSE(webgl::appendIndexed(b, four, kTwoTriangles, 6));
+  EXPECT_EQ(b.vertices.size(), webgl::kMostVertices - 3);
+  EXPECT_TRUE(b.counting);
+  // Room for one triangle of the two.
+  EXPECT_EQ(webgl::appendFlat(b, four, kTwoTriangles, 6), 3u);
+  EXPECT_EQ(b.vertices.size(), webgl::kMostVertices);
+  EXPECT_EQ(webgl::appendCorners(b, six.data(), six.size(), 3), 0u);
+  EXPECT_EQ(webgl::appendFlat(b, four, kTwoTriangles, 6), 0u);
+}
+
 TEST(ShaderRewrite, BuiltInsBecomeTheLayersOwnAndTheVersionLineGoes) {
   const std::string vertex = "#version 120\n"
                              "varying vec3 n;\n"

@@ -165,6 +165,38 @@ template <typename F> void withUnpackAlignment(GLint alignment, F upload);
 // at once, which a debug build refuses by stopping with its name.
 void unrecordable(const char *call);
 
+// --- the batch waiting to be drawn (webgl_batch.cpp) ---
+
+// The most vertices a batch holds: WebGL 1 indexes with 16 bits.
+const size_t kMostVertices = 65536;
+
+// Vertices drawn together as triangles or lines. While `counting`, vertex i
+// is the i-th corner and the batch is drawn without indices; once a group
+// that shares vertices joins, every corner has its index.
+struct batch {
+  std::vector<vertex> vertices;
+  std::vector<uint16_t> indices;
+  bool counting = true;
+  void clear();
+  // How many corners it draws.
+  size_t corners() const;
+};
+// Appends the whole groups of `per` corners among the first `count` of
+// `geometry` that the batch has room for; returns how many corners it took.
+size_t appendCorners(batch &b, const vertex *geometry, size_t count,
+                     size_t per);
+// Appends `vertices` once each and `count` indices into them (whole
+// groups), or nothing, returning false, when the batch lacks room for them.
+bool appendIndexed(batch &b, const std::vector<vertex> &vertices,
+                   const uint32_t *indices, size_t count);
+// Appends triangles given by index into `vertices`, every corner its own
+// vertex with the normal and colour of its triangle's last corner and lit
+// from that corner's place, as flat shading draws them: the whole triangles
+// among the first `count` indices that the batch has room for. Returns how
+// many indices it took.
+size_t appendFlat(batch &b, const std::vector<vertex> &vertices,
+                  const uint32_t *indices, size_t count);
+
 // --- drawing (webgl_draw.cpp) ---
 
 // Compiles the layer's programs and makes its buffers, once there is a
@@ -176,9 +208,17 @@ void prepare();
 void submit(shape kind, const std::vector<vertex> &geometry);
 // Adds triangles or lines given by index into `vertices` (object space;
 // moved into eye space in place), each vertex uploaded once however many of
-// them share it. Only for geometry that flat shading leaves as it is.
+// them share it: `count` indices, whole groups. Only for geometry that flat
+// shading leaves as it is, and at most kMostVertices vertices.
 void submitIndexed(shape kind, std::vector<vertex> &vertices,
                    const uint32_t *indices, size_t count);
+// Adds triangles given by index into `vertices` (object space; moved into
+// eye space in place) under flat shading: each triangle takes its last
+// vertex's normal and colour and is lit from that vertex's place, as
+// assemble() gives them, while each vertex is moved into eye space once
+// however many triangles share it.
+void submitFlatIndexed(std::vector<vertex> &vertices, const uint32_t *indices,
+                       size_t count);
 // Adds geometry already in normalised device coordinates (glyphs), drawn
 // with `texture` modulated by the vertex colour, lighting off.
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry);

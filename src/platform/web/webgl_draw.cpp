@@ -149,8 +149,18 @@ const unsigned kDrawnVariants[] = {0,
                                    lit | ownMaterial,
                                    lit | textured | ownMaterial};
 
-// A vertex of geometry the layer's unlit programs draw, which read neither
-// a normal nor the point it is lit from: a third less to upload.
+// What a batch's vertices are uploaded as: what its program reads. The
+// layer's unlit programs read no normal and no lit point, its lit ones no
+// colour; a program of the game's own may read everything.
+enum class uploadFormat { full, lit, plain };
+
+struct litVertex {
+  float pos[3];
+  float normal[3];
+  float tex[2];
+  float lit[3];
+};
+
 struct plainVertex {
   float pos[3];
   float tex[2];
@@ -168,8 +178,8 @@ struct programInfo {
 struct bindings {
   GLuint program = 0;
   GLuint arrayBuffer = 0;
-  GLuint vertexPointers = 0;   // the buffer the vertex arrays point into
-  bool plainPointers = false;  // as plainVertex there
+  GLuint vertexPointers = 0; // the buffer the vertex arrays point into
+  uploadFormat pointersAs = uploadFormat::full; // and what they read there
   GLuint materialPointers = 0; // the buffer the material arrays point into
   bool materialArrays = false; // the material arrays enabled
   GLuint elementBuffer = 0;
@@ -183,14 +193,11 @@ struct drawStore {
   GLuint stream = 0;
   GLuint indexBuffer = 0;
   bindings bound;
-  // The waiting batch: its vertices and, since WebGL 1 indexes with 16 bits,
-  // at most 65536 of them. While `counting`, vertex i is the batch's i-th
-  // corner and it is drawn without indices.
-  std::vector<vertex> waiting;
-  std::vector<uint16_t> waitingIndices;
-  bool counting = true;
-  std::vector<plainVertex> plain; // the waiting batch as uploaded, unlit
-  std::vector<int> remap; // where each submitted vertex lies in `waiting`
+  batch waiting;
+  // The waiting batch as uploaded, when not as it is; only ever grown, so
+  // that they are not cleared for every batch.
+  std::vector<litVertex> lit;
+  std::vector<plainVertex> plain;
   shape waitingKind = shape::triangles;
   drawState waitingState;
 };
@@ -306,7 +313,16 @@ const arrayLayout kVertexArrays = {aPosition,
                                     {4, offsetof(vertex, colour)},
                                     {3, offsetof(vertex, lit)}},
                                    5};
-// The normal and lit arrays, unread, point at the positions.
+// Arrays a program does not read point at the positions, inside each
+// record, as WebGL checks every enabled array against the buffer's size.
+const arrayLayout kLitArrays = {aPosition,
+                                sizeof(litVertex),
+                                {{3, offsetof(litVertex, pos)},
+                                 {3, offsetof(litVertex, normal)},
+                                 {2, offsetof(litVertex, tex)},
+                                 {4, offsetof(litVertex, pos)},
+                                 {3, offsetof(litVertex, lit)}},
+                                5};
 const arrayLayout kPlainArrays = {aPosition,
                                   sizeof(plainVertex),
                                   {{3, offsetof(plainVertex, pos)},
@@ -339,17 +355,19 @@ void bindArrayBuffer(GLuint buffer) {
   b.arrayBuffer = buffer;
 }
 
-// Points the vertex arrays into `buffer`, of vertex or (`plain`) of
-// plainVertex. An array keeps pointing into the buffer it was pointed at
-// however often that buffer is refilled.
-void useVertices(GLuint buffer, bool plain) {
+// Points the vertex arrays into `buffer`, of records of `format`. An array
+// keeps pointing into the buffer it was pointed at however often that
+// buffer is refilled.
+void useVertices(GLuint buffer, uploadFormat format) {
   bindings &b = D().bound;
   bindArrayBuffer(buffer);
-  if (b.vertexPointers == buffer && b.plainPointers == plain)
+  if (b.vertexPointers == buffer && b.pointersAs == format)
     return;
   b.vertexPointers = buffer;
-  b.plainPointers = plain;
-  pointArrays(plain ? kPlainArrays : kVertexArrays);
+  b.pointersAs = format;
+  pointArrays(format == uploadFormat::plain ? kPlainArrays
+              : format == uploadFormat::lit ? kLitArrays
+                                            : kVertexArrays);
 }
 
 // Points the material arrays into `buffer`, or with 0 turns them off: an
@@ -432,17 +450,19 @@ void upload(GLuint program, const drawState &d) {
   p.uploaded = true;
 }
 
-// True when the layer's program for `k` reads no normal and no lit point.
-bool drawnPlain(const drawKey &k) {
-  return k.program == 0 && !(k.bits & drawKey::lighting);
+uploadFormat formatFor(const drawKey &k) {
+  if (k.program != 0)
+    return uploadFormat::full;
+  return k.bits & drawKey::lighting ? uploadFormat::lit : uploadFormat::plain;
 }
 
 // Draws `count` vertices from `first` of `buffer` with state `d` (with
 // `indexed`, the first `count` indices of the index buffer); with
 // `materials`, each vertex lit with its own material from that buffer. The
-// buffer holds plainVertex when `plain`.
+// buffer holds records of `format`.
 void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
-          GLuint materials = 0, bool indexed = false, bool plain = false) {
+          GLuint materials = 0, bool indexed = false,
+          uploadFormat format = uploadFormat::full) {
   prepare();
   const drawKey &k = d.key;
   const bool lights = k.bits & drawKey::lighting;
@@ -454,7 +474,7 @@ void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
   makeCurrent(program);
   upload(program, d);
   useMaterials(own ? materials : 0);
-  useVertices(buffer, plain);
+  useVertices(buffer, format);
   bindTexture(k.texture);
   const GLenum mode = kind == shape::lines ? GL_LINES : GL_TRIANGLES;
   if (indexed)
@@ -463,14 +483,25 @@ void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
     gpu::drawArrays(mode, first, count);
 }
 
-// Moves object-space vertices into eye space.
+// Moves object-space vertices of the waiting batch's state into eye space:
+// their positions, and where the batch is lit their normals and the points
+// they are lit from (unlit, the layer's programs read neither).
 void toEye(std::vector<vertex> &v, size_t from) {
   const mat4 &mv = modelviewMatrix();
+  if (!(D().waitingState.key.bits & drawKey::lighting)) {
+    for (size_t i = from; i < v.size(); ++i) {
+      float p[3];
+      mv.transformPoint(v[i].pos, p);
+      std::memcpy(v[i].pos, p, sizeof p);
+    }
+    return;
+  }
   const float *n = modelviewNormalMatrix();
   for (size_t i = from; i < v.size(); ++i) {
     vertex &x = v[i];
     // Smooth shading lights a vertex from its own place.
-    const bool litHere = std::memcmp(x.lit, x.pos, sizeof x.lit) == 0;
+    const bool litHere =
+        x.lit[0] == x.pos[0] && x.lit[1] == x.pos[1] && x.lit[2] == x.pos[2];
     float p[3];
     mv.transformPoint(x.pos, p);
     if (litHere) {
@@ -488,8 +519,6 @@ void toEye(std::vector<vertex> &v, size_t from) {
   }
 }
 
-const size_t kMostVertices = 65536;
-
 // Makes the waiting batch one of `kind` drawn with `key`, drawing what waits
 // first when it is drawn otherwise. The key is compared first; only when it
 // differs are the values behind it taken (`values()`) and compared.
@@ -500,7 +529,7 @@ void waitWith(const drawKey &key, shape kind, Values values) {
   if (s.waitingKind == kind && w.key == key)
     return;
   drawState d = values();
-  if (!s.waiting.empty()) {
+  if (!s.waiting.vertices.empty()) {
     if (s.waitingKind == kind && d.sameAs(w)) {
       w.key = key;
       return;
@@ -511,62 +540,47 @@ void waitWith(const drawKey &key, shape kind, Values values) {
   w = d;
 }
 
-// The waiting batch's corners as indices, once it takes a group that shares
-// vertices.
-void stopCounting() {
-  drawStore &s = D();
-  if (!s.counting)
-    return;
-  s.counting = false;
-  for (size_t i = 0; i < s.waiting.size(); ++i)
-    s.waitingIndices.push_back(static_cast<uint16_t>(i));
-}
-
-// Adds groups (triangles or lines) of `vertices` by index to the waiting
-// batch; a vertex that several groups share is added once, as long as the
-// batch holds it.
-void joinIndexed(shape kind, std::vector<vertex> &vertices,
-                 const uint32_t *indices, size_t count, bool eyeSpace) {
+// Adds triangles or lines of `vertices` by index to the waiting batch,
+// each vertex once.
+void joinIndexed(std::vector<vertex> &vertices, const uint32_t *indices,
+                 size_t count, bool eyeSpace) {
   drawStore &s = D();
   if (eyeSpace)
     toEye(vertices, 0);
-  const size_t per = kind == shape::lines ? 2 : 3;
-  s.remap.assign(vertices.size(), -1);
-  for (size_t g = 0; g + per <= count; g += per) {
-    if (s.waiting.size() + per > kMostVertices) {
+  if (!appendIndexed(s.waiting, vertices, indices, count)) {
+    flush();
+    appendIndexed(s.waiting, vertices, indices, count);
+  }
+}
+
+// Adds flat-shaded triangles of `vertices` by index, each corner its own.
+void joinFlat(std::vector<vertex> &vertices, const uint32_t *indices,
+              size_t count, bool eyeSpace) {
+  if (eyeSpace)
+    toEye(vertices, 0);
+  for (size_t done = 0; done + 3 <= count;) {
+    const size_t n =
+        appendFlat(D().waiting, vertices, indices + done, count - done);
+    if (n == 0)
       flush();
-      s.remap.assign(vertices.size(), -1);
-    }
-    stopCounting();
-    for (size_t k = 0; k < per; ++k) {
-      const uint32_t i = indices[g + k];
-      if (s.remap[i] < 0) {
-        s.remap[i] = static_cast<int>(s.waiting.size());
-        s.waiting.push_back(vertices[i]);
-      }
-      s.waitingIndices.push_back(static_cast<uint16_t>(s.remap[i]));
-    }
+    done += n;
   }
 }
 
 // Adds independent groups, every vertex its own.
 void join(shape kind, const std::vector<vertex> &geometry, bool eyeSpace) {
-  drawStore &s = D();
+  batch &b = D().waiting;
   const size_t per = kind == shape::lines ? 2 : 3;
   for (size_t from = 0; from + per <= geometry.size();) {
-    if (s.waiting.size() + per > kMostVertices)
+    const size_t at = b.vertices.size();
+    const size_t n =
+        appendCorners(b, geometry.data() + from, geometry.size() - from, per);
+    if (n == 0) {
       flush();
-    // As many whole groups as the batch still takes.
-    const size_t room = (kMostVertices - s.waiting.size()) / per * per;
-    const size_t n = std::min(room, (geometry.size() - from) / per * per);
-    const size_t at = s.waiting.size();
-    s.waiting.insert(s.waiting.end(), geometry.begin() + from,
-                     geometry.begin() + from + n);
-    if (!s.counting)
-      for (size_t k = 0; k < n; ++k)
-        s.waitingIndices.push_back(static_cast<uint16_t>(at + k));
+      continue;
+    }
     if (eyeSpace)
-      toEye(s.waiting, at);
+      toEye(b.vertices, at);
     from += n;
   }
 }
@@ -577,6 +591,27 @@ void join(shape kind, const std::vector<vertex> &geometry, bool eyeSpace) {
 void waitWithCurrent(shape kind, bool objectSpace) {
   waitWith(currentKey(objectSpace), kind,
            [objectSpace] { return currentDrawState(objectSpace); });
+}
+
+// The fields of each vertex its program reads, into `out`.
+void copyFields(const vertex &v, litVertex &l) {
+  std::memcpy(l.pos, v.pos, sizeof l.pos);
+  std::memcpy(l.normal, v.normal, sizeof l.normal);
+  std::memcpy(l.tex, v.tex, sizeof l.tex);
+  std::memcpy(l.lit, v.lit, sizeof l.lit);
+}
+void copyFields(const vertex &v, plainVertex &p) {
+  std::memcpy(p.pos, v.pos, sizeof p.pos);
+  std::memcpy(p.tex, v.tex, sizeof p.tex);
+  std::memcpy(p.colour, v.colour, sizeof p.colour);
+}
+template <typename Record>
+const Record *pack(const std::vector<vertex> &in, std::vector<Record> &out) {
+  if (out.size() < in.size())
+    out.resize(in.size());
+  for (size_t i = 0; i < in.size(); ++i)
+    copyFields(in[i], out[i]);
+  return out.data();
 }
 
 } // namespace
@@ -604,7 +639,14 @@ void submitIndexed(shape kind, std::vector<vertex> &vertices,
                    const uint32_t *indices, size_t count) {
   const bool objectSpace = usesOwnProgram();
   waitWithCurrent(kind, objectSpace);
-  joinIndexed(kind, vertices, indices, count, !objectSpace);
+  joinIndexed(vertices, indices, count, !objectSpace);
+}
+
+void submitFlatIndexed(std::vector<vertex> &vertices, const uint32_t *indices,
+                       size_t count) {
+  const bool objectSpace = usesOwnProgram();
+  waitWithCurrent(shape::triangles, objectSpace);
+  joinFlat(vertices, indices, count, !objectSpace);
 }
 
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry) {
@@ -622,41 +664,34 @@ void submitWindow(GLuint texture, const std::vector<vertex> &geometry) {
 
 void flush() {
   drawStore &s = D();
-  if (s.waiting.empty())
+  batch &b = s.waiting;
+  if (b.vertices.empty())
     return;
   prepare();
   // The stream buffers are respecified whole each time, so WebGL never
   // waits for the draw that used their last contents.
   bindArrayBuffer(s.stream);
-  const bool plain = drawnPlain(s.waitingState.key);
-  if (plain) {
-    s.plain.resize(s.waiting.size());
-    for (size_t i = 0; i < s.waiting.size(); ++i) {
-      const vertex &v = s.waiting[i];
-      plainVertex &p = s.plain[i];
-      std::memcpy(p.pos, v.pos, sizeof p.pos);
-      std::memcpy(p.tex, v.tex, sizeof p.tex);
-      std::memcpy(p.colour, v.colour, sizeof p.colour);
-    }
-    gpu::bufferData(GL_ARRAY_BUFFER, s.plain.size() * sizeof(plainVertex),
-                    s.plain.data(), GL_STREAM_DRAW);
-  } else {
-    gpu::bufferData(GL_ARRAY_BUFFER, s.waiting.size() * sizeof(vertex),
-                    s.waiting.data(), GL_STREAM_DRAW);
-  }
-  const bool indexed = !s.counting;
+  const uploadFormat format = formatFor(s.waitingState.key);
+  const size_t n = b.vertices.size();
+  if (format == uploadFormat::lit)
+    gpu::bufferData(GL_ARRAY_BUFFER, n * sizeof(litVertex),
+                    pack(b.vertices, s.lit), GL_STREAM_DRAW);
+  else if (format == uploadFormat::plain)
+    gpu::bufferData(GL_ARRAY_BUFFER, n * sizeof(plainVertex),
+                    pack(b.vertices, s.plain), GL_STREAM_DRAW);
+  else
+    gpu::bufferData(GL_ARRAY_BUFFER, n * sizeof(vertex), b.vertices.data(),
+                    GL_STREAM_DRAW);
+  const bool indexed = !b.counting;
   if (indexed) {
     bindElementBuffer(s.indexBuffer);
     gpu::bufferData(GL_ELEMENT_ARRAY_BUFFER,
-                    s.waitingIndices.size() * sizeof(uint16_t),
-                    s.waitingIndices.data(), GL_STREAM_DRAW);
+                    b.indices.size() * sizeof(uint16_t), b.indices.data(),
+                    GL_STREAM_DRAW);
   }
-  const int count =
-      static_cast<int>(indexed ? s.waitingIndices.size() : s.waiting.size());
-  s.waiting.clear();
-  s.waitingIndices.clear();
-  s.counting = true;
-  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, indexed, plain);
+  const int count = static_cast<int>(b.corners());
+  b.clear();
+  draw(s.waitingState, s.stream, s.waitingKind, 0, count, 0, indexed, format);
 }
 
 void flushUsing(GLuint texture) {

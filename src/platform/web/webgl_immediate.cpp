@@ -148,7 +148,7 @@ struct clientArray {
 struct clientArrays {
   clientArray vertices, normals, texCoords, colours;
   std::vector<vertex> gathered;
-  std::vector<uint32_t> relative;
+  std::vector<uint32_t> indices; // a draw's, widened
 };
 
 clientArrays &C() {
@@ -209,6 +209,33 @@ vertex gather(size_t index) {
   }
   std::memcpy(v.lit, v.pos, sizeof v.lit);
   return v;
+}
+
+template <typename Index>
+void widen(const Index *in, std::vector<uint32_t> *out) {
+  for (size_t i = 0; i < out->size(); ++i)
+    (*out)[i] = in[i];
+}
+
+bool sameColour(const vertex &a, const vertex &b) {
+  // Compared as bits, as a flat triangle takes its last corner's colour
+  // bit for bit.
+  uint32_t x[4], y[4];
+  std::memcpy(x, a.colour, sizeof x);
+  std::memcpy(y, b.colour, sizeof y);
+  return x[0] == y[0] && x[1] == y[1] && x[2] == y[2] && x[3] == y[3];
+}
+
+// True when every triangle of `indices` into `v` has one colour.
+bool sameColours(const std::vector<vertex> &v,
+                 const std::vector<uint32_t> &indices, size_t corners) {
+  for (size_t t = 0; t + 2 < corners; t += 3) {
+    const vertex &last = v[indices[t + 2]];
+    if (!sameColour(v[indices[t]], last) ||
+        !sameColour(v[indices[t + 1]], last))
+      return false;
+  }
+  return true;
 }
 
 } // namespace
@@ -276,47 +303,39 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
   if (!c.vertices.enabled || c.vertices.data == nullptr || count <= 0 ||
       indices == nullptr)
     return;
-  auto index = [&](GLsizei i) -> uint32_t {
-    if (type == GL_UNSIGNED_INT)
-      return static_cast<const GLuint *>(indices)[i];
-    if (type == GL_UNSIGNED_SHORT)
-      return static_cast<const GLushort *>(indices)[i];
-    return static_cast<const GLubyte *>(indices)[i];
-  };
-  uint32_t lowest = index(0), highest = lowest;
-  for (GLsizei i = 1; i < count; ++i) {
-    lowest = std::min(lowest, index(i));
-    highest = std::max(highest, index(i));
-  }
-  // Each vertex of the used range once, and the triangles by index: the
-  // effects' batches share most corners. Only where flat shading changes
-  // nothing: unlit, and every triangle of one colour (or smooth shading).
+  std::vector<uint32_t> &at = c.indices;
+  at.resize(static_cast<size_t>(count));
+  if (type == GL_UNSIGNED_INT)
+    std::memcpy(at.data(), indices, at.size() * sizeof(uint32_t));
+  else if (type == GL_UNSIGNED_SHORT)
+    widen(static_cast<const GLushort *>(indices), &at);
+  else
+    widen(static_cast<const GLubyte *>(indices), &at);
+  const auto [low, high] = std::minmax_element(at.begin(), at.end());
+  const uint32_t lowest = *low, span = *high - lowest;
+  // Triangles take each vertex of the used range once, and the triangles by
+  // index: meshes and the effects' batches share most corners. Not when the
+  // range holds more vertices than the draw has corners, or than a batch.
   if (mode == GL_TRIANGLES && !compilingList() && !feedbackMode() &&
-      !lightingOn()) {
-    c.gathered.clear();
-    for (uint32_t i = lowest; i <= highest; ++i)
-      c.gathered.push_back(gather(i));
-    c.relative.clear();
-    bool sameColours = true;
-    for (GLsizei i = 0; i < count; ++i)
-      c.relative.push_back(index(i) - lowest);
-    if (flatShading())
-      for (GLsizei t = 0; t + 2 < count && sameColours; t += 3)
-        for (int k = 0; k < 2; ++k)
-          sameColours =
-              sameColours && std::memcmp(c.gathered[c.relative[t + k]].colour,
-                                         c.gathered[c.relative[t + 2]].colour,
-                                         sizeof(float) * 4) == 0;
-    if (sameColours) {
-      submitIndexed(shape::triangles, c.gathered, c.relative.data(),
-                    static_cast<size_t>(count) / 3 * 3);
-      return;
-    }
+      span < static_cast<uint32_t>(count) && span < kMostVertices) {
+    c.gathered.resize(span + 1);
+    for (uint32_t i = 0; i <= span; ++i)
+      c.gathered[i] = gather(lowest + i);
+    for (uint32_t &i : at)
+      i -= lowest;
+    const size_t corners = static_cast<size_t>(count) / 3 * 3;
+    // Flat shading changes nothing where the triangles are unlit and each
+    // of one colour: they share their vertices too.
+    if (flatShading() &&
+        (lightingOn() || !sameColours(c.gathered, at, corners)))
+      submitFlatIndexed(c.gathered, at.data(), corners);
+    else
+      submitIndexed(shape::triangles, c.gathered, at.data(), corners);
+    return;
   }
-  c.gathered.clear();
-  c.gathered.reserve(static_cast<size_t>(count));
-  for (GLsizei i = 0; i < count; ++i)
-    c.gathered.push_back(gather(index(i)));
+  c.gathered.resize(at.size());
+  for (size_t i = 0; i < at.size(); ++i)
+    c.gathered[i] = gather(at[i]);
   finishPrimitive(mode, c.gathered);
 }
 

@@ -22,13 +22,16 @@
   // How many of the console's last lines a failure repeats under its message.
   var LAST_LINES = 10;
 
-  function setState(state) {
-    body.dataset.state = state;
+  // Kept here too: isOver() runs for every key and mouse event, and reading
+  // the attribute back each time costs more than the check.
+  var state = body.dataset.state;
+  function setState(next) {
+    state = next;
+    body.dataset.state = next;
   }
 
   function isOver() {
-    var s = body.dataset.state;
-    return s !== 'loading' && s !== 'running';
+    return state !== 'loading' && state !== 'running';
   }
 
   // The console pane: one element a line, standard error marked apart. It
@@ -132,7 +135,7 @@
   // The runtime's own status lines come once the data is in.
   var downloaded = false;
   function setStatus(text) {
-    if (body.dataset.state === 'loading' && downloaded && text) starting();
+    if (state === 'loading' && downloaded && text) starting();
   }
 
   // Sound. Emscripten's SDL_mixer plays the preloaded music and effects
@@ -165,13 +168,17 @@
     };
   }
 
+  // Runs for every key and click: the attribute is written once, as each
+  // write has the browser look at the page's style again.
+  var soundAllowed = false;
   function wakeSound() {
-    body.dataset.sound = 'allowed';
+    if (!soundAllowed) body.dataset.sound = 'allowed';
+    soundAllowed = true;
     var sdl = window.SDL;
     if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') {
       sdl.audioContext.resume().catch(function () {});
     }
-    if (isOver()) return;
+    if (isOver() || refused.size === 0) return;
     var music = sdl && sdl.music ? sdl.music.audio : null;
     refused.forEach(function (element) {
       if (element === music || element.loop) {

@@ -3,8 +3,9 @@
 // starts a game with heavy_play's five abilities and plays heavy_play's
 // script (bench/heavy_play.cpp) in real time with real key and mouse events,
 // and counts the frames the page draws and the WebGL draw calls of each,
-// and the main thread's script time a frame (Chromium's own Performance
-// metrics: the game's WebAssembly, the layer and every WebGL call).
+// the bytes uploaded into WebGL's buffers a frame, and the main thread's
+// script time a frame (Chromium's own Performance metrics: the game's
+// WebAssembly, the layer and every WebGL call).
 // Prints one line per figure, "WEB|name|value", medians of the runs.
 //
 // Usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]
@@ -49,7 +50,7 @@ const watchOnly = Boolean(program);
 // are counted, and a frame is an animation-frame callback that drew. The
 // time the menu's line reached the page's console is noted too.
 function instrument() {
-  const stats = (window.__atollBench = { draws: 0, frames: 0, queries: 0, menuAt: null, menuFrameAt: null });
+  const stats = (window.__atollBench = { draws: 0, frames: 0, queries: 0, uploaded: 0, menuAt: null, menuFrameAt: null });
   // Calls that ask WebGL for an answer make the page wait for Chromium's GPU
   // process; counted while a frame is drawn.
   let inFrame = false;
@@ -67,6 +68,16 @@ function instrument() {
         ctx[name] = function (...a) {
           stats.draws += 1;
           return draw.apply(this, a);
+        };
+      }
+      // The bytes each frame hands WebGL's buffers (what crosses to the GPU
+      // process).
+      for (const name of ['bufferData', 'bufferSubData']) {
+        const upload = ctx[name];
+        ctx[name] = function (...a) {
+          const data = a[name === 'bufferData' ? 1 : 2];
+          if (ArrayBuffer.isView(data)) stats.uploaded += data.byteLength;
+          return upload.apply(this, a);
         };
       }
       for (const name of QUERIES) {
@@ -210,6 +221,7 @@ async function oneRun(browser, server, profiling) {
     result.fps = ((to.frames - from.frames) * 1000) / (to.now - from.now);
     result.drawsPerFrame = (to.draws - from.draws) / Math.max(1, to.frames - from.frames);
     result.queriesPerFrame = (to.queries - from.queries) / Math.max(1, to.frames - from.frames);
+    result.uploadedKiBPerFrame = (to.uploaded - from.uploaded) / 1024 / Math.max(1, to.frames - from.frames);
     result.scriptMsPerFrame = ((to.script - from.script) * 1000) / Math.max(1, to.frames - from.frames);
     result.problems = g.problems;
     return result;
@@ -231,7 +243,8 @@ try {
     const r = await oneRun(browser, server, profileFile !== null && i === 0);
     console.error(`bench web: run ${i + 1}: menu ${Number(r.menuMs).toFixed(0)} ms ` +
       `(drawn ${Number(r.menuFrameMs).toFixed(0)} ms), ${r.fps.toFixed(2)} fps, ` +
-      `${r.drawsPerFrame.toFixed(0)} draws, ${r.queriesPerFrame.toFixed(2)} GL queries and ` +
+      `${r.drawsPerFrame.toFixed(0)} draws, ${r.uploadedKiBPerFrame.toFixed(0)} KiB uploaded, ` +
+      `${r.queriesPerFrame.toFixed(2)} GL queries and ` +
       `${r.scriptMsPerFrame.toFixed(2)} ms of script a frame`);
     for (const p of r.problems) console.error(`bench web: ${p}`);
     results.push(r);
@@ -243,5 +256,6 @@ try {
 }
 for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'],
   ['draws_per_frame', 'drawsPerFrame'], ['queries_per_frame', 'queriesPerFrame'],
+  ['uploaded_kib_per_frame', 'uploadedKiBPerFrame'],
   ['script_ms_per_frame', 'scriptMsPerFrame']])
   console.log(`WEB|${name}|${median(results.map((r) => Number(r[key]))).toFixed(2)}`);

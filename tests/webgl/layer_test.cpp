@@ -4,6 +4,7 @@
 // key a batch is compared by, and display lists' limits.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/web/webgl.h"
@@ -125,6 +126,32 @@ TEST(Assembly, FlatShadingGivesEachGroupItsProvokingVertex) {
       EXPECT_EQ(out[i].lit[0], p) << "vertex " << i;
     }
   }
+}
+
+TEST(Assembly, QuadsAndPolygonsShareTheirCornersAndDrawTheSameTriangles) {
+  for (const assemblyCase &c : kCases)
+    for (bool flat : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (flat ? ", flat" : ", smooth"));
+      std::vector<vertex> v = numbered(c.vertices);
+      std::vector<uint32_t> triangles;
+      const bool shared = c.mode == GL_QUADS || c.mode == GL_POLYGON;
+      ASSERT_EQ(webgl::assembleShared(c.mode, &v, flat, &triangles), shared);
+      if (!shared) {
+        EXPECT_EQ(v.size(), static_cast<size_t>(c.vertices)) << "unchanged";
+        continue;
+      }
+      ASSERT_EQ(triangles.size(), c.order.size());
+      for (size_t i = 0; i < triangles.size(); ++i) {
+        ASSERT_LT(triangles[i], v.size());
+        const vertex &x = v[triangles[i]];
+        const float p = flat ? static_cast<float>(c.provoking[i / 3])
+                             : static_cast<float>(c.order[i]);
+        EXPECT_EQ(x.pos[0], c.order[i]) << "corner " << i;
+        EXPECT_EQ(x.colour[0], p) << "corner " << i;
+        EXPECT_EQ(x.normal[2], p) << "corner " << i;
+        EXPECT_EQ(x.lit[0], p) << "corner " << i;
+      }
+    }
 }
 
 TEST(Assembly, PointsAreRefused) {

@@ -61,11 +61,20 @@ enum class shape { triangles, lines };
 bool assemble(GLenum mode, const std::vector<vertex> &in, bool flat,
               std::vector<vertex> *out, shape *kind);
 
+// Quads and polygons keep their corners shared, as under flat shading all
+// the triangles of one quad or polygon take the same provoking vertex (a
+// quad's last, a polygon's first): applies flat shading, when `flat`, to
+// `vertices` in place, drops the corners of an incomplete last quad, and
+// gives in `triangles` the triangles assemble() makes, as indices into
+// `vertices`. False, changing nothing, for the other modes.
+bool assembleShared(GLenum mode, std::vector<vertex> *vertices, bool flat,
+                    std::vector<uint32_t> *triangles);
+
 // True between glBegin and glEnd.
 bool insidePrimitive();
 // A finished primitive of `mode`: recorded into the list being compiled, fed
-// back, or drawn.
-void finishPrimitive(GLenum mode, const std::vector<vertex> &primitive);
+// back, or drawn. The caller's vertices may be changed.
+void finishPrimitive(GLenum mode, std::vector<vertex> &primitive);
 
 // --- the state the layer keeps (webgl_state.cpp) ---
 

@@ -32,6 +32,7 @@ void emscripten_glFlush();
 void emscripten_glGenBuffers(GLsizei, GLuint *);
 void emscripten_glGenTextures(GLsizei, GLuint *);
 void emscripten_glGetIntegerv(GLenum, GLint *);
+GLint emscripten_glGetAttribLocation(GLuint, const GLchar *);
 void emscripten_glGetProgramInfoLog(GLuint, GLsizei, GLsizei *, GLchar *);
 void emscripten_glGetProgramiv(GLuint, GLenum, GLint *);
 void emscripten_glGetShaderInfoLog(GLuint, GLsizei, GLsizei *, GLchar *);
@@ -107,6 +108,9 @@ inline void bindAttribLocation(GLuint program, GLuint slot, const char *name) {
 }
 inline void linkProgram(GLuint program) { emscripten_glLinkProgram(program); }
 inline void useProgram(GLuint program) { emscripten_glUseProgram(program); }
+inline GLint attribLocation(GLuint program, const char *name) {
+  return emscripten_glGetAttribLocation(program, name);
+}
 inline GLint uniformLocation(GLuint program, const char *name) {
   return emscripten_glGetUniformLocation(program, name);
 }

@@ -151,7 +151,8 @@ const unsigned kDrawnVariants[] = {0,
 
 // What a batch's vertices are uploaded as: what its program reads. The
 // layer's unlit programs read no normal and no lit point, its lit ones no
-// colour; a program of the game's own may read everything.
+// colour; a program of the game's own reads no lit point, and may read the
+// rest.
 enum class uploadFormat { full, lit, plain };
 
 struct litVertex {
@@ -169,6 +170,9 @@ struct plainVertex {
 
 struct programInfo {
   uniforms u;
+  // Whether it reads the normal array: a program of the game's own that
+  // does not is uploaded as plainVertex.
+  bool readsNormals = true;
   bool uploaded = false;
   drawKey key; // what its uniforms hold
 };
@@ -263,6 +267,8 @@ programInfo &info(GLuint program) {
        {u.lightPosition, u.ambient, u.diffuse, u.specular, u.alpha, u.shininess,
         u.emission, u.lightAmbient, u.lightDiffuse, u.lightSpecular})
     u.light = u.light || l >= 0;
+  // An attribute the program never reads is not active: -1.
+  p.readsNormals = gpu::attribLocation(program, kAttributes[aNormal]) >= 0;
   return s.programs.emplace(program, p).first->second;
 }
 
@@ -452,7 +458,8 @@ void upload(GLuint program, const drawState &d) {
 
 uploadFormat formatFor(const drawKey &k) {
   if (k.program != 0)
-    return uploadFormat::full;
+    return info(k.program).readsNormals ? uploadFormat::full
+                                        : uploadFormat::plain;
   return k.bits & drawKey::lighting ? uploadFormat::lit : uploadFormat::plain;
 }
 

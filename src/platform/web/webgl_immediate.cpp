@@ -15,6 +15,7 @@ struct immediateStore {
   GLenum mode = GL_TRIANGLES;
   std::vector<vertex> primitive;
   std::vector<vertex> assembled;
+  std::vector<uint32_t> triangles;
 };
 
 immediateStore &I() {
@@ -100,16 +101,54 @@ bool assemble(GLenum mode, const std::vector<vertex> &in, bool flat,
   }
 }
 
+bool assembleShared(GLenum mode, std::vector<vertex> *vertices, bool flat,
+                    std::vector<uint32_t> *triangles) {
+  std::vector<vertex> &v = *vertices;
+  triangles->clear();
+  // Each quad or polygon: its first corner, its size and its provoking
+  // corner.
+  auto shared = [&](uint32_t first, uint32_t n, uint32_t provoking) {
+    if (flat)
+      for (uint32_t i = first; i < first + n; ++i) {
+        std::memcpy(v[i].normal, v[provoking].normal, sizeof v[i].normal);
+        std::memcpy(v[i].colour, v[provoking].colour, sizeof v[i].colour);
+        std::memcpy(v[i].lit, v[provoking].pos, sizeof v[i].lit);
+      }
+    for (uint32_t i = first + 1; i + 1 < first + n; ++i)
+      triangles->insert(triangles->end(), {first, i, i + 1});
+  };
+  const uint32_t n = static_cast<uint32_t>(v.size());
+  if (mode == GL_QUADS) {
+    v.resize(n / 4 * 4);
+    for (uint32_t q = 0; q + 3 < n; q += 4)
+      shared(q, 4, q + 3);
+    return true;
+  }
+  if (mode == GL_POLYGON) {
+    if (n >= 3)
+      shared(0, n, 0);
+    return true;
+  }
+  return false;
+}
+
 bool insidePrimitive() { return I().inside; }
 
 // A finished primitive: recorded into the list being compiled, fed back, or
 // drawn.
-void finishPrimitive(GLenum mode, const std::vector<vertex> &primitive) {
+void finishPrimitive(GLenum mode, std::vector<vertex> &primitive) {
   if (compilingList()) {
     recordGeometry(mode, primitive);
     return;
   }
   immediateStore &s = I();
+  if (!feedbackMode() && primitive.size() <= kMostVertices &&
+      assembleShared(mode, &primitive, flatShading(), &s.triangles)) {
+    if (!s.triangles.empty())
+      submitIndexed(shape::triangles, primitive, s.triangles.data(),
+                    s.triangles.size());
+    return;
+  }
   shape kind;
   if (!assemble(mode, primitive, flatShading(), &s.assembled, &kind) ||
       s.assembled.empty())

@@ -251,9 +251,9 @@ vertex gather(size_t index) {
 }
 
 template <typename Index>
-void widen(const Index *in, std::vector<uint32_t> *out) {
-  for (size_t i = 0; i < out->size(); ++i)
-    (*out)[i] = in[i];
+void readIndices(const void *in, GLsizei count, std::vector<uint32_t> *out) {
+  const Index *first = static_cast<const Index *>(in);
+  out->assign(first, first + count);
 }
 
 bool sameColour(const vertex &a, const vertex &b) {
@@ -343,13 +343,12 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
       indices == nullptr)
     return;
   std::vector<uint32_t> &at = c.indices;
-  at.resize(static_cast<size_t>(count));
   if (type == GL_UNSIGNED_INT)
-    std::memcpy(at.data(), indices, at.size() * sizeof(uint32_t));
+    readIndices<GLuint>(indices, count, &at);
   else if (type == GL_UNSIGNED_SHORT)
-    widen(static_cast<const GLushort *>(indices), &at);
+    readIndices<GLushort>(indices, count, &at);
   else
-    widen(static_cast<const GLubyte *>(indices), &at);
+    readIndices<GLubyte>(indices, count, &at);
   const auto [low, high] = std::minmax_element(at.begin(), at.end());
   const uint32_t lowest = *low, span = *high - lowest;
   // Triangles take each vertex of the used range once, and the triangles by
@@ -357,9 +356,10 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
   // range holds more vertices than the draw has corners, or than a batch.
   if (mode == GL_TRIANGLES && !compilingList() && !feedbackMode() &&
       span < static_cast<uint32_t>(count) && span < kMostVertices) {
-    c.gathered.resize(span + 1);
+    // Appended: resizing would first zero every vertex.
+    c.gathered.clear();
     for (uint32_t i = 0; i <= span; ++i)
-      c.gathered[i] = gather(lowest + i);
+      c.gathered.push_back(gather(lowest + i));
     for (uint32_t &i : at)
       i -= lowest;
     const size_t corners = static_cast<size_t>(count) / 3 * 3;
@@ -372,9 +372,9 @@ void glDrawElements(GLenum mode, GLsizei count, GLenum type,
       submitIndexed(shape::triangles, c.gathered, at.data(), corners);
     return;
   }
-  c.gathered.resize(at.size());
-  for (size_t i = 0; i < at.size(); ++i)
-    c.gathered[i] = gather(at[i]);
+  c.gathered.clear();
+  for (uint32_t i : at)
+    c.gathered.push_back(gather(i));
   finishPrimitive(mode, c.gathered);
 }
 

@@ -775,9 +775,8 @@ void glBindTexture(GLenum target, GLuint name) {
     return;
   if (target != GL_TEXTURE_2D)
     return;
-  // Bound in WebGL too, for the texture calls that go there straight (each
-  // draw binds the texture it needs itself).
-  bindTexture(name);
+  // Bound in WebGL only when used: each draw binds the texture it needs,
+  // and each texture call that goes to WebGL straight binds the game's.
   if (name == S().boundTexture)
     return;
   S().boundTexture = name;

@@ -132,19 +132,31 @@ inline void programLog(GLuint program, GLsizei size, char *out) {
 }
 
 // Uniforms.
-inline void uniform1f(GLint at, float v) { emscripten_glUniform1f(at, v); }
-inline void uniform1i(GLint at, GLint v) { emscripten_glUniform1i(at, v); }
+// A uniform the program does not have (location -1) is set to nothing,
+// and the call is not made: each one still crosses into the browser.
+inline void uniform1f(GLint at, float v) {
+  if (at >= 0)
+    emscripten_glUniform1f(at, v);
+}
+inline void uniform1i(GLint at, GLint v) {
+  if (at >= 0)
+    emscripten_glUniform1i(at, v);
+}
 inline void uniform3fv(GLint at, const float *v) {
-  emscripten_glUniform3fv(at, 1, v);
+  if (at >= 0)
+    emscripten_glUniform3fv(at, 1, v);
 }
 inline void uniform4fv(GLint at, const float *v) {
-  emscripten_glUniform4fv(at, 1, v);
+  if (at >= 0)
+    emscripten_glUniform4fv(at, 1, v);
 }
 inline void uniformMatrix3(GLint at, const float *m) {
-  emscripten_glUniformMatrix3fv(at, 1, GL_FALSE, m);
+  if (at >= 0)
+    emscripten_glUniformMatrix3fv(at, 1, GL_FALSE, m);
 }
 inline void uniformMatrix4(GLint at, const float *m) {
-  emscripten_glUniformMatrix4fv(at, 1, GL_FALSE, m);
+  if (at >= 0)
+    emscripten_glUniformMatrix4fv(at, 1, GL_FALSE, m);
 }
 
 // Textures and pixels.

@@ -413,17 +413,20 @@ void upload(GLuint program, const drawState &d) {
   const uniforms &u = p.u;
   const bool all = !p.uploaded;
   const drawKey &k = d.key, &was = p.key;
-  if (all || k.projection != was.projection || k.modelview != was.modelview) {
+  const bool projection = all || k.projection != was.projection;
+  const bool modelview = all || k.modelview != was.modelview;
+  if (projection)
     gpu::uniformMatrix4(u.projection, d.projection.m);
+  if (modelview) {
     gpu::uniformMatrix4(u.modelview, d.modelview.m);
-    if (u.mvp >= 0)
-      gpu::uniformMatrix4(u.mvp, (d.projection * d.modelview).m);
     if (u.normalMatrix >= 0) {
       float n[9];
       d.modelview.normalMatrix(n);
       gpu::uniformMatrix3(u.normalMatrix, n);
     }
   }
+  if ((projection || modelview) && u.mvp >= 0)
+    gpu::uniformMatrix4(u.mvp, (d.projection * d.modelview).m);
   const uint32_t normalize = k.bits & drawKey::normalize;
   if (u.normalize >= 0 && (all || normalize != (was.bits & drawKey::normalize)))
     gpu::uniform1i(u.normalize, normalize ? 1 : 0);
@@ -482,7 +485,9 @@ void draw(const drawState &d, GLuint buffer, shape kind, int first, int count,
   upload(program, d);
   useMaterials(own ? materials : 0);
   useVertices(buffer, format);
-  bindTexture(k.texture);
+  // The layer's untextured programs sample nothing: whatever is bound stays.
+  if (k.texture != 0 || k.program != 0)
+    bindTexture(k.texture);
   const GLenum mode = kind == shape::lines ? GL_LINES : GL_TRIANGLES;
   if (indexed)
     gpu::drawElements16(mode, count);

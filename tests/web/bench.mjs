@@ -4,8 +4,8 @@
 // script (bench/heavy_play.cpp) in real time with real key and mouse events,
 // and counts the frames the page draws and the WebGL draw calls of each,
 // the bytes uploaded into WebGL's buffers a frame, and the main thread's
-// script time a frame (Chromium's own Performance metrics: the game's
-// WebAssembly, the layer and every WebGL call).
+// script time and CPU time a frame (Chromium's own Performance metrics: the
+// game's WebAssembly, the layer and every WebGL call).
 // Prints one line per figure, "WEB|name|value", medians of the runs.
 //
 // Usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]
@@ -114,11 +114,16 @@ function instrument() {
 }
 
 // The counters and, from Chromium's Performance domain, the seconds the
-// page's main thread has spent running script so far.
-const stats = async (g) => ({
-  ...(await g.page.evaluate(() => ({ ...window.__atollBench, now: performance.now() }))),
-  script: (await g.page.metrics()).ScriptDuration,
-});
+// page's main thread has spent running script so far (wall-clock time, so
+// it grows while the thread waits for a core) and the CPU time that thread
+// has taken (all its work, script, style, garbage collection included; what
+// the native figure measures too).
+const stats = async (g) => {
+  const counters = await g.page.evaluate(() => ({ ...window.__atollBench, now: performance.now() }));
+  const { metrics } = await g.performance.send('Performance.getMetrics');
+  const metric = (name) => metrics.find((m) => m.name === name).value;
+  return { ...counters, script: metric('ScriptDuration'), thread: metric('ThreadTime') };
+};
 
 // The profile's self time by function, in ms a frame: the WebAssembly
 // functions (named when the program keeps its name section), the browser's
@@ -174,6 +179,8 @@ async function oneRun(browser, server, profiling) {
   const url = server.url('Atoll site');
   const g = await GamePage.open(browser, url, { beforeLoad: (p) => p.evaluateOnNewDocument(instrument) });
   try {
+    g.performance = await g.page.createCDPSession();
+    await g.performance.send('Performance.enable');
     await g.page.$eval('#canvas', (c) => c.scrollIntoView());
     if (!(await waitFor(async () => (await stats(g)).menuFrameAt !== null || watchOnly, 120)))
       throw new Error(`no menu: ${await g.stream('err')}`);
@@ -223,6 +230,7 @@ async function oneRun(browser, server, profiling) {
     result.queriesPerFrame = (to.queries - from.queries) / Math.max(1, to.frames - from.frames);
     result.uploadedKiBPerFrame = (to.uploaded - from.uploaded) / 1024 / Math.max(1, to.frames - from.frames);
     result.scriptMsPerFrame = ((to.script - from.script) * 1000) / Math.max(1, to.frames - from.frames);
+    result.threadMsPerFrame = ((to.thread - from.thread) * 1000) / Math.max(1, to.frames - from.frames);
     result.problems = g.problems;
     return result;
   } finally {
@@ -245,7 +253,7 @@ try {
       `(drawn ${Number(r.menuFrameMs).toFixed(0)} ms), ${r.fps.toFixed(2)} fps, ` +
       `${r.drawsPerFrame.toFixed(0)} draws, ${r.uploadedKiBPerFrame.toFixed(0)} KiB uploaded, ` +
       `${r.queriesPerFrame.toFixed(2)} GL queries and ` +
-      `${r.scriptMsPerFrame.toFixed(2)} ms of script a frame`);
+      `${r.scriptMsPerFrame.toFixed(2)} ms of script (${r.threadMsPerFrame.toFixed(2)} ms of main-thread CPU) a frame`);
     for (const p of r.problems) console.error(`bench web: ${p}`);
     results.push(r);
   }
@@ -257,5 +265,5 @@ try {
 for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'],
   ['draws_per_frame', 'drawsPerFrame'], ['queries_per_frame', 'queriesPerFrame'],
   ['uploaded_kib_per_frame', 'uploadedKiBPerFrame'],
-  ['script_ms_per_frame', 'scriptMsPerFrame']])
+  ['script_ms_per_frame', 'scriptMsPerFrame'], ['thread_ms_per_frame', 'threadMsPerFrame']])
   console.log(`WEB|${name}|${median(results.map((r) => Number(r[key]))).toFixed(2)}`);

@@ -30,7 +30,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { ENGINES, GamePage, SiteServer, launchEngine, sleep, waitFor } from './harness.mjs';
+import {
+  ENGINES, GamePage, SiteServer, countLines, endStatus, keysUntil, launchEngine, sleep, toMenu, waitFor,
+} from './harness.mjs';
 import { decodePng, differingShare, pixelAt } from './png.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -68,9 +70,6 @@ function withoutDriverLines(text) {
   }
   return kept.join('\n');
 }
-
-// The number of lines of `text` that begin with `prefix`.
-const countLines = (text, prefix) => text.split('\n').filter((l) => l.startsWith(prefix)).length;
 
 // The folder of an engine's artifacts, or of one case's within it.
 function artifactDir(engine, name = '') {
@@ -117,26 +116,12 @@ after(() => server?.stop());
 async function openToMenu(engine, menuSeconds) {
   const g = await GamePage.open(engine, server.url('Atoll site'));
   await g.evaluate(() => document.getElementById('canvas').scrollIntoView());
-  const ready = await waitFor(async () => {
-    const err = await g.stream('err');
-    return err.includes('INFO: Loading Shaders... OK') || err.includes('Going without.') || (await g.ended());
-  }, 180);
-  assert.ok(ready, `no menu; state ${JSON.stringify(await g.state())}; console:\n${await g.stream('err')}`);
-  assert.ok(!(await g.ended()), `the program ended at start-up:\n${await g.stream('err')}`);
+  await toMenu(g, { seconds: 180, withoutShaders: true });
   menuSeconds?.push((Date.now() - g.openedAt) / 1000);
   return g;
 }
 
 const press = (g, ...keys) => g.press(...keys);
-
-// Presses `keys`, then waits until the error stream holds `line` `times`
-// times: the game has then handled every key before it.
-async function keysUntil(g, keys, line, times = 1) {
-  await press(g, ...keys);
-  const seen = await waitFor(async () => countLines(await g.stream('err'), line) >= times || (await g.ended()));
-  assert.ok(seen, `waiting for "${line}" after ${keys}:\n${await g.stream('err')}`);
-  assert.ok(!(await g.ended()), `the program ended:\n${await g.stream('err')}`);
-}
 
 // Enter on "new game", then one of each of the five offered attacks.
 async function chooseFiveAbilities(g) {
@@ -148,15 +133,6 @@ async function chooseFiveAbilities(g) {
   }
   const started = await waitFor(async () => (await g.stream('err')).includes('INFO: init model.. ') || (await g.ended()));
   assert.ok(started && !(await g.ended()), `no game:\n${await g.stream('err')}`);
-}
-
-// Waits for the page to say the program ended; its status as the page
-// shows it.
-async function endStatus(g) {
-  assert.ok(await waitFor(() => g.ended(), 60), `the program never ended: ${JSON.stringify(await g.state())}`);
-  const state = await g.state();
-  assert.equal(state.state, 'ended', `the page's state: ${JSON.stringify(state)}`);
-  return state.exitStatus;
 }
 
 // Takes pictures of the canvas until the menu matches the reference (the

@@ -5,6 +5,7 @@
 // WebKitGTK through its W3C WebDriver server); and a page wrapper that reads
 // the page's console and state (the DOM the page and the tests agree on) and
 // records every page error, failed request and request to another origin.
+import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
 import { cpSync, existsSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
@@ -40,6 +41,46 @@ export async function waitFor(pred, seconds = 30) {
     if (v || Date.now() > end) return v;
     await sleep(100);
   }
+}
+
+// The number of lines of `text` that begin with `prefix`.
+export const countLines = (text, prefix) => text.split('\n').filter((l) => l.startsWith(prefix)).length;
+
+// Waits for the game's menu: the start-up's last console line. With
+// `withoutShaders`, a GL that cannot run the water shader (the game says
+// so and goes on) reaches the menu too.
+export async function toMenu(g, { seconds = 120, withoutShaders = false } = {}) {
+  const ready = await waitFor(async () => {
+    const err = await g.stream('err');
+    return err.includes('INFO: Loading Shaders... OK') || (withoutShaders && err.includes('Going without.')) ||
+      (await g.ended());
+  }, seconds);
+  assert.ok(ready, `no menu; state ${JSON.stringify(await g.state())}; console:\n${await g.stream('err')}`);
+  assert.ok(!(await g.ended()), `the program ended at start-up:\n${await g.stream('err')}`);
+}
+
+// Waits until the error stream holds `line` `times` times, the program
+// still running.
+export async function errLine(g, line, times = 1, after = '') {
+  const seen = await waitFor(async () => countLines(await g.stream('err'), line) >= times || (await g.ended()));
+  assert.ok(seen, `waiting for "${line}"${after}:\n${await g.stream('err')}`);
+  assert.ok(!(await g.ended()), `the program ended:\n${await g.stream('err')}`);
+}
+
+// Presses `keys`, then waits until the error stream holds `line` `times`
+// times: the game has then handled every key before it.
+export async function keysUntil(g, keys, line, times = 1) {
+  await g.press(...keys);
+  await errLine(g, line, times, ` after ${keys}`);
+}
+
+// Waits for the page to say the program ended; its status as the page
+// shows it.
+export async function endStatus(g) {
+  assert.ok(await waitFor(() => g.ended(), 60), `the program never ended: ${JSON.stringify(await g.state())}`);
+  const state = await g.state();
+  assert.equal(state.state, 'ended', `the page's state: ${JSON.stringify(state)}`);
+  return state.exitStatus;
 }
 
 // A temporary folder whose name holds a space; `sites` (name -> source

@@ -17,7 +17,9 @@ import path from 'node:path';
 import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
-import { GamePage, SiteServer, launchBrowser, sleep, waitFor } from './harness.mjs';
+import {
+  GamePage, SiteServer, countLines, endStatus, errLine, launchBrowser, sleep, toMenu, waitFor,
+} from './harness.mjs';
 import { decodePng, differingShare, pixelAt } from './png.mjs';
 
 const repo = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -40,27 +42,6 @@ before(async () => {
 after(async () => {
   await browser?.close();
 });
-
-const countLines = (text, prefix) => text.split('\n').filter((l) => l.startsWith(prefix)).length;
-
-// Waits for the game's menu: the start-up's last console line.
-async function toMenu(g) {
-  const ready = await waitFor(async () => (await g.stream('err')).includes('INFO: Loading Shaders... OK') || (await g.ended()), 120);
-  assert.ok(ready && !(await g.ended()), `no menu; state ${JSON.stringify(await g.state())}:\n${await g.stream('err')}`);
-}
-
-// Waits until the error stream holds `line` `times` times.
-async function errLine(g, line, times = 1) {
-  const seen = await waitFor(async () => countLines(await g.stream('err'), line) >= times || (await g.ended()));
-  assert.ok(seen && !(await g.ended()), `waiting for "${line}":\n${await g.stream('err')}`);
-}
-
-async function endStatus(g) {
-  assert.ok(await waitFor(() => g.ended(), 60), `the program never ended: ${JSON.stringify(await g.state())}`);
-  const state = await g.state();
-  assert.equal(state.state, 'ended', JSON.stringify(state));
-  return state.exitStatus;
-}
 
 // The boxes of the page's parts as the window shows them, and whether the
 // page scrolls.

@@ -27,7 +27,25 @@ set(ATOLL_WEB_LINK_OPTIONS
   # The data package's loader (atoll.data.js) needs the file system.
   "SHELL:-s FORCE_FILESYSTEM=1")
 
-# The site beside the game: its data package, the page and its icon.
+# The site's files beside the game's atoll.js and atoll.wasm and its data
+# package: the one list of them. The build copies them into <build>/web and
+# writes every name of the site, one a line, to <build>/web-site.txt, which
+# scripts/package-web ships and nothing else (a file left in <build>/web by
+# an older build is not). A new page file is one more name here.
+#   ATOLL_WEB_PAGE     the page's own files, from packaging/web/
+#   ATOLL_WEB_LICENCES NAME:FILE, Debian's record of the authors and licences
+#                      of code the program carries, shipped as
+#                      licences/NAME.copyright
+set(ATOLL_WEB_PAGE index.html page.css page.js controls.js layout.js sw.js
+  manifest.json LICENSES.txt)
+set(ATOLL_WEB_LICENCES
+  # Emscripten's runtime and libraries.
+  emscripten:/usr/share/doc/emscripten/copyright
+  # freeglut's font glyphs (webfonts).
+  freeglut:/usr/share/doc/libglut3.12/copyright)
+
+# The site beside the game: its data package, the page, its icons and
+# licences, and the list of them all.
 function(atoll_web_site)
   add_custom_command(
     OUTPUT ${ATOLL_WEB_DIR}/atoll.data ${ATOLL_WEB_DIR}/atoll.data.js
@@ -37,30 +55,53 @@ function(atoll_web_site)
       ${PROJECT_SOURCE_DIR}/cmake/web-pack-data.sh
     COMMENT "Packing the game data for the browser"
     VERBATIM)
-  file(GLOB page CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/packaging/web/*)
+  # A file in packaging/web/ that the list lacks would be left out of the
+  # release unseen.
+  file(GLOB page CONFIGURE_DEPENDS RELATIVE ${PROJECT_SOURCE_DIR}/packaging/web
+    ${PROJECT_SOURCE_DIR}/packaging/web/*)
+  foreach(name ${page})
+    if(NOT name IN_LIST ATOLL_WEB_PAGE)
+      message(FATAL_ERROR "packaging/web/${name} is not in the site's list: "
+        "add it to ATOLL_WEB_PAGE in cmake/platform-emscripten.cmake")
+    endif()
+  endforeach()
+
+  # Pairs of (name in the site, file it is copied from).
+  set(from)
+  foreach(name ${ATOLL_WEB_PAGE})
+    list(APPEND from ${name} ${PROJECT_SOURCE_DIR}/packaging/web/${name})
+  endforeach()
+  # The page's icon and the install icons the manifest names.
+  list(APPEND from atoll.png ${ATOLL_PROGRAM_ICONS}/atoll-64.png
+    atoll-192.png ${ATOLL_PROGRAM_ICONS}/atoll-192.png
+    atoll-512.png ${ATOLL_PROGRAM_ICONS}/atoll-512.png
+    LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  foreach(record ${ATOLL_WEB_LICENCES})
+    string(REPLACE ":" ";" record ${record})
+    list(GET record 0 name)
+    list(GET record 1 file)
+    list(APPEND from licences/${name}.copyright ${file})
+  endforeach()
+
+  set(names atoll.js atoll.wasm atoll.data atoll.data.js)
   set(copied)
-  foreach(f ${page})
-    get_filename_component(name ${f} NAME)
+  list(LENGTH from n)
+  math(EXPR last "${n} - 1")
+  foreach(i RANGE 0 ${last} 2)
+    math(EXPR j "${i} + 1")
+    list(GET from ${i} name)
+    list(GET from ${j} file)
     add_custom_command(OUTPUT ${ATOLL_WEB_DIR}/${name}
-      COMMAND ${CMAKE_COMMAND} -E copy ${f} ${ATOLL_WEB_DIR}/${name}
-      DEPENDS ${f} VERBATIM)
+      COMMAND ${CMAKE_COMMAND} -E copy ${file} ${ATOLL_WEB_DIR}/${name}
+      DEPENDS ${file} VERBATIM)
     list(APPEND copied ${ATOLL_WEB_DIR}/${name})
+    list(APPEND names ${name})
   endforeach()
-  add_custom_command(OUTPUT ${ATOLL_WEB_DIR}/atoll.png
-    COMMAND ${CMAKE_COMMAND} -E copy ${ATOLL_PROGRAM_ICONS}/atoll-64.png
-      ${ATOLL_WEB_DIR}/atoll.png
-    DEPENDS ${ATOLL_PROGRAM_ICONS}/atoll-64.png VERBATIM)
-  # The install icons the manifest names.
-  foreach(size 192 512)
-    add_custom_command(OUTPUT ${ATOLL_WEB_DIR}/atoll-${size}.png
-      COMMAND ${CMAKE_COMMAND} -E copy ${ATOLL_PROGRAM_ICONS}/atoll-${size}.png
-        ${ATOLL_WEB_DIR}/atoll-${size}.png
-      DEPENDS ${ATOLL_PROGRAM_ICONS}/atoll-${size}.png VERBATIM)
-    list(APPEND copied ${ATOLL_WEB_DIR}/atoll-${size}.png)
-  endforeach()
+  list(JOIN names "\n" lines)
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/web-site.txt CONTENT "${lines}\n")
+
   add_custom_target(atoll_web_site ALL DEPENDS
-    ${ATOLL_WEB_DIR}/atoll.data ${ATOLL_WEB_DIR}/atoll.data.js
-    ${ATOLL_WEB_DIR}/atoll.png ${copied})
+    ${ATOLL_WEB_DIR}/atoll.data ${ATOLL_WEB_DIR}/atoll.data.js ${copied})
   add_dependencies(atoll_web_site atoll_data atoll_program_icons)
 endfunction()
 

@@ -34,8 +34,12 @@ sanitize  -              build-asan     -                    no   -             
 #   3. suites   CTest in the build folder; the build chose who runs each test
 #               program: the machine itself, Wine, qemu or Node.js;
 #   4. package  the row's packager, the working tree as it is;
-#   5. play     play_<target> FOLDER, FOLDER/release holding the release files:
-#               the packaged game played end to end, as a player gets it.
+#   5. play     play_<target> FOLDER BUILD, FOLDER/release holding the
+#               release files, BUILD the row's build folder (where it keeps
+#               its artifacts): the packaged game played end to end, as a
+#               player gets it.
+# A build folder is named once, in its row: everything else asks
+# target_folder.
 
 # One field of target $1's row: target_field TARGET setup|folder|reuse|
 # native|packager. Fails for a target the table does not hold.
@@ -52,10 +56,17 @@ target_field() {
   awk -v t="$1" -v c="$column" '$1 == t { print $c; found = 1 } END { exit !found }' <<<"$targets_table"
 }
 
+# Target $1's build folder, an absolute path in the tree.
+target_folder() {
+  local folder
+  folder=$(target_field "$1" folder) || return
+  printf '%s/%s\n' "$root" "$folder"
+}
+
 # Target $1's CMake flags, one a line, the native tools taken from the
-# native build $2 (default build/).
+# native build $2 (default: the native row's folder).
 target_flags() {
-  local host=${2:-$root/build} flag
+  local host=${2:-$(target_folder native)} flag
   local assetgen webfonts
   assetgen=$(host_tool "$host" assetgen)
   webfonts=$(host_tool "$host" webfonts)
@@ -89,7 +100,7 @@ target_setup() {
 
 test_target() {
   local name=$1 dir packager reuse
-  dir=$root/$(target_field "$name" folder)
+  dir=$(target_folder "$name")
   packager=$(target_field "$name" packager)
   reuse=$(target_field "$name" reuse)
   target_setup "$name"
@@ -101,12 +112,12 @@ test_target() {
   # The working tree as it is, changes included: this tests the game, not a
   # release (scripts/reproduce checks those). The release files reuse the
   # build just tested where the row names the variable for it, and the
-  # native tools of build/.
-  local play vars=(ATOLL_ALLOW_DIRTY=1 "ATOLL_HOST_BUILD=$root/build")
+  # native tools of the native build.
+  local play vars=(ATOLL_ALLOW_DIRTY=1 "ATOLL_HOST_BUILD=$(target_folder native)")
   [ "$reuse" = - ] || vars+=("$reuse=$dir")
   temp_folder play
   env "${vars[@]}" "$root/scripts/$packager" "$play/release" >/dev/null
-  "play_$name" "$play"
+  "play_$name" "$play" "$dir"
 }
 
 # ---------------------------------------------------------------- build
@@ -132,7 +143,7 @@ build_sanitize() {
 build_windows() {
   local deps
   deps=$("$root/scripts/windows-deps")
-  "$root/scripts/build-windows" "$1" "$deps" "$root/build"
+  "$root/scripts/build-windows" "$1" "$deps" "$(target_folder native)"
 }
 
 build_arm64() {
@@ -140,19 +151,22 @@ build_arm64() {
 }
 
 build_web() {
-  ATOLL_HOST_BUILD=$root/build "$root/scripts/build-web" "$1"
+  ATOLL_HOST_BUILD=$(target_folder native) "$root/scripts/build-web" "$1"
 }
 
 # The game as scripts/play starts it and docs/debian.md installs it from
 # source, in build-release/: Release, without the tests, installing into
 # <prefix>/bin. Nothing else builds in that folder.
+release_folder() {
+  printf '%s/build-release\n' "$root"
+}
 build_release() {
-  ATOLL_BUILD_TYPE=Release "$root/scripts/build" "$root/build-release" -DATOLL_TESTS=OFF
+  ATOLL_BUILD_TYPE=Release "$root/scripts/build" "$(release_folder)" -DATOLL_TESTS=OFF
 }
 
 # A native build folder ($1) with at least the given targets built, for the
 # tools the other builds run; a missing one is configured as the native
-# target's (so build/ has one configuration whoever makes it), an existing
+# target's (so its folder has one configuration whoever makes it), an existing
 # one keeps its own (the data and icons it writes are the same bytes in
 # every configuration).
 native_targets() {
@@ -168,9 +182,11 @@ native_targets() {
 # The native build and its end-to-end run, whose menu picture and console the
 # other targets' games must match.
 native_reference() {
-  build_native "$root/build"
-  if [ ! -f "$root/build/tests/e2e/menu.png" ]; then
-    (cd "$root/build" && on_display ctest --output-on-failure -R '^e2e$')
+  local native
+  native=$(target_folder native)
+  build_native "$native"
+  if [ ! -f "$native/tests/e2e/menu.png" ]; then
+    (cd "$native" && on_display ctest --output-on-failure -R '^e2e$')
   fi
 }
 
@@ -198,8 +214,9 @@ starter() {
 # started from a folder of its own, its menu matched against the native
 # game's picture, its console and pictures kept in ARTIFACTS.
 e2e() {
-  local game=$1 artifacts=$2 elsewhere
+  local game=$1 artifacts=$2 elsewhere native
   shift 2
+  native=$(target_folder native)
   local vars=()
   while [ $# -gt 0 ] && [ "$1" != -- ]; do
     vars+=("$1")
@@ -207,10 +224,10 @@ e2e() {
   done
   [ $# -eq 0 ] || shift
   temp_folder elsewhere
-  (cd "$root/build/tests" &&
+  (cd "$native/tests" &&
     on_display env ATOLL_E2E_GAME="$game" ATOLL_E2E_CWD="$elsewhere" \
       ATOLL_E2E_ARTIFACTS="$artifacts" \
-      ATOLL_E2E_REFERENCE_MENU="$root/build/tests/e2e/menu.png" \
+      ATOLL_E2E_REFERENCE_MENU="$native/tests/e2e/menu.png" \
       "${vars[@]}" ./test_e2e "$@")
 }
 
@@ -218,17 +235,17 @@ e2e() {
 # it holds; then the installer's checks; then the zip in folders of every
 # script (play_windows_folders).
 play_windows() {
-  local play=$1 version zip
+  local play=$1 build=$2 version zip
   version=$(atoll_version)
   zip=$play/release/atoll-$version-win64.zip
   unzip -q "$zip" -d "$play/unpacked"
   starter "$play/atoll" "$root/scripts/wine-run" --deps=none \
     "$play/unpacked/atoll-$version-win64/atoll.exe"
-  rm -rf "$root/build-windows/e2e"
-  e2e "$play/atoll" "$root/build-windows/e2e"
+  rm -rf "$build/e2e"
+  e2e "$play/atoll" "$build/e2e"
   on_display "$root/tests/windows/installer_test.sh" "$play/release" "$version" \
-    "$root/build-windows" "$root/build/tests/test_e2e"
-  play_windows_folders "$zip" "atoll-$version-win64"
+    "$build" "$(target_folder native)/tests/test_e2e"
+  play_windows_folders "$zip" "atoll-$version-win64" "$build/e2e"
 }
 
 # The zip unpacked into folders named in accented Latin, Cyrillic and
@@ -237,9 +254,10 @@ play_windows() {
 # locale it starts in; scripts/setup makes those locales), and started from
 # another folder: the menu, Down and Enter, status 0; once, a game with five
 # abilities; and, with the data gone, the line that names the folders it
-# tried, in UTF-8.
+# tried, in UTF-8. Artifacts go to ARTIFACTS:
+#   play_windows_folders ZIP TOP-FOLDER ARTIFACTS
 play_windows_folders() {
-  local zip=$1 top=$2 play
+  local zip=$1 top=$2 artifacts=$3 play
   temp_folder play
   # A name that takes the data files' paths past 260 characters.
   local long
@@ -267,7 +285,7 @@ play_windows_folders() {
     starter "$play/$i/bare" LANG="$locale" LC_ALL="$locale" \
       "$root/scripts/wine-run" --deps=none "$dir/bare/atoll.exe"
     echo "windows: the game in \"$name\" under $locale"
-    e2e "$play/$i/atoll" "$root/build-windows/e2e" \
+    e2e "$play/$i/atoll" "$artifacts" \
       ATOLL_E2E_BARE_GAME="$play/$i/bare" ATOLL_E2E_FOLDER="$name" \
       ATOLL_E2E_PLAY="$full" -- --gtest_brief=1 --gtest_filter='Folder.*'
   done
@@ -279,15 +297,15 @@ play_windows_folders() {
 # install as docs/debian.md gives it, into a fresh prefix: the game started
 # from <prefix>/bin, from another folder (its menu, Down and Enter, status 0).
 play_native() {
-  play_deb "$1" "$root/build/e2e-package"
+  play_deb "$1" "$2/e2e-package"
   build_release
-  cmake --install "$root/build-release" --prefix "$1/prefix" >/dev/null
+  cmake --install "$(release_folder)" --prefix "$1/prefix" >/dev/null
   if [ ! -x "$1/prefix/bin/atoll" ]; then
     echo "native: the source install put no atoll in <prefix>/bin" >&2
     return 1
   fi
   echo "native: the source install's game, from <prefix>/bin"
-  e2e "$1/prefix/bin/atoll" "$root/build/e2e-install" \
+  e2e "$1/prefix/bin/atoll" "$2/e2e-install" \
     ATOLL_E2E_FOLDER=prefix ATOLL_E2E_PLAY=0 -- \
     --gtest_brief=1 --gtest_filter='Folder.MenuDownEnterQuits'
 }
@@ -298,7 +316,7 @@ play_native() {
 # console must be the native game's.
 play_arm64() {
   # qemu is called by name: binfmt need not be registered.
-  play_deb "$1" "$root/build-arm64/e2e" qemu-aarch64-static ATOLL_E2E_TIME_SCALE=4
+  play_deb "$1" "$2/e2e" qemu-aarch64-static ATOLL_E2E_TIME_SCALE=4
 }
 
 # play_deb FOLDER ARTIFACTS [EMULATOR [VAR=VALUE...]]: FOLDER/release holds
@@ -311,7 +329,7 @@ play_deb() {
   starter "$play/atoll" ${emulator:+"$emulator"} "$play/root/usr/games/atoll"
   rm -rf "$artifacts"
   e2e "$play/atoll" "$artifacts" "$@" \
-    ATOLL_E2E_REFERENCE_CONSOLE="$root/build/tests/e2e"
+    ATOLL_E2E_REFERENCE_CONSOLE="$(target_folder native)/tests/e2e"
 }
 
 # The zip unpacked into a folder whose name has a space, served on
@@ -323,12 +341,12 @@ play_deb() {
 # (tests/web/page.mjs): window sizes, touch on an emulated phone, offline
 # play, broken uploads.
 play_web() {
-  local play=$1 modules
+  local play=$1 build=$2 modules
   mkdir -p "$play/Atoll web"
   unzip -q "$play"/release/atoll-*-web.zip -d "$play/Atoll web"
   modules=$("$root/tests/web/install.sh")
-  rm -rf "$root/build-web/e2e"
+  rm -rf "$build/e2e"
   ATOLL_NODE_MODULES=$modules ATOLL_WEB_SITE="$play/Atoll web" \
-    ATOLL_WEB_LINUX=$root/build ATOLL_E2E_ARTIFACTS=$root/build-web/e2e \
+    ATOLL_WEB_LINUX=$(target_folder native) ATOLL_E2E_ARTIFACTS=$build/e2e \
     on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs"
 }

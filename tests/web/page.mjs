@@ -8,7 +8,8 @@
 //                         release.json is what the service worker keeps)
 //   ATOLL_NODE_MODULES    puppeteer-core's node_modules (default: what
 //                         tests/web/install.sh prints)
-//   ATOLL_E2E_ARTIFACTS   where the screenshots go (default build-web/e2e)
+//   ATOLL_E2E_ARTIFACTS   where the pictures it compares go (default
+//                         build-web/e2e)
 //   ATOLL_E2E_TIME_SCALE  stretches every deadline
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -18,7 +19,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  GamePage, SiteServer, countLines, endStatus, errLine, launchBrowser, sleep, toMenu, waitFor,
+  GamePage, SiteServer, countLines, endStatus, errLine, keysUntil, launchBrowser, sleep, toMenu, waitFor,
 } from './harness.mjs';
 import { decodePng, differingShare, pixelAt } from './png.mjs';
 
@@ -102,9 +103,23 @@ describe('the page on every screen', () => {
   });
   after(() => server?.stop());
 
+  // The canvas at its drawing size once two pictures in a row agree (the
+  // menu's first frames may come late).
+  async function steadyPicture(g, file) {
+    let last = null;
+    for (let tries = 0; tries < 20; ++tries) {
+      const img = decodePng(await g.canvasPicture(file));
+      if (last && differingShare(last, img, 0) === 0) break;
+      last = img;
+      await sleep(250); // between pictures, not a verdict
+    }
+    return last;
+  }
+
   test('the canvas shows whole at 4:3 in any window, the console beside it or folded', async () => {
     const g = await GamePage.open(browser, server.url('Atoll site'), { beforeLoad: (p) => p.setViewport({ width: 1920, height: 1080 }) });
     await toMenu(g);
+    const atFirst = await steadyPicture(g, path.join(artifacts, 'menu-1920-first.png'));
     // [width, height, console beside?]: the smallest and largest windows,
     // a laptop, a phone-sized window (its console costs the canvas nothing
     // beside it), and ones where the console would cost the canvas its
@@ -147,7 +162,10 @@ describe('the page on every screen', () => {
     b = await boxes(g.page);
     assert.equal(b.pane, null, 'the console stays open');
     await g.page.setViewport({ width: 1920, height: 1080 });
-    await g.canvasPicture(path.join(artifacts, 'menu-1920.png'));
+    // Every size drew the same game: the menu is as it was at first.
+    const atLast = await steadyPicture(g, path.join(artifacts, 'menu-1920.png'));
+    const changed = differingShare(atFirst, atLast, 0.03);
+    assert.ok(changed < 0.001, `the menu changed with the window's size: ${(changed * 100).toFixed(2)}% of its pixels`);
     assert.ok(!(await g.ended()), await g.stream('err'));
     await g.close();
     assert.deepEqual(g.problems, []);
@@ -286,7 +304,6 @@ describe('play by touch on a phone', () => {
     });
     await toMenu(g);
     const layout = await boxes(g.page);
-    await g.page.screenshot({ path: path.join(artifacts, 'phone-menu.png') });
     assert.ok(!layout.scrolls && inside(layout.canvas, layout.view) && isFourThree(layout.canvas), JSON.stringify(layout));
     for (const pad of [layout.menuPad, layout.playPad]) {
       assert.ok(pad && inside(pad, layout.view) && !overlap(pad, layout.canvas), `the touch controls: ${JSON.stringify(layout)}`);
@@ -353,8 +370,9 @@ describe('play by touch on a phone', () => {
     const beam = await (await button(g, 'Beam')).boundingBox();
     await fingerDown(g, beam.x + beam.width / 2, beam.y + beam.height / 2);
     await sleep(300);
+    // (The beam itself shows only while the pointer moves with the button
+    // held, or for five ticks after the press: the game's buttons say more.)
     assert.deepEqual(await gameInput(g), { ...aim, buttons: 1 }, 'Beam does not hold the left button at the pointer');
-    await shownCanvas(g, path.join(artifacts, 'phone-beam.png'));
     await fingerUp(g);
     await sleep(200);
     assert.deepEqual(await gameInput(g), { ...aim, buttons: 0 }, 'Beam is not released');
@@ -365,13 +383,156 @@ describe('play by touch on a phone', () => {
     assert.deepEqual(g.problems, []);
   });
 
+  // Each button, tapped on its own, must press its own key once: the key
+  // event the page hands the game's GLUT (its name and the legacy code GLUT
+  // reads), and what the game then does with it where the game shows it: a
+  // console line, the start of the game, the energy its slot's ability
+  // costs, the end of the program.
+  test('each touch button presses its own key', async (t) => {
+    const g = await GamePage.open(browser, server.url('Atoll site'), {
+      beforeLoad: async (p) => {
+        await p.emulate({ viewport: PHONE, userAgent: PHONE_AGENT });
+        // The key events the page makes (the test's own keys are trusted),
+        // and the energy the HUD shows before the game takes each key and
+        // a few frames after, read in the page: the energy comes back 5 a
+        // second, and a picture taken from outside may come seconds later.
+        await p.evaluateOnNewDocument(() => {
+          window.__pageKeys = [];
+          // The energy bar's blue pixels in the column x = 760 of the
+          // canvas, one a unit of energy (the bar is 200 pixels tall when
+          // full and slides down out of the window as it empties); 0 for a
+          // frame the game has not drawn (its buffer is cleared once shown).
+          const column = document.createElement('canvas');
+          column.width = 1;
+          column.height = 220;
+          const energy = () => {
+            const canvas = document.getElementById('canvas');
+            if (!canvas || canvas.width !== 800) return 0;
+            const c = column.getContext('2d', { willReadFrequently: true });
+            c.clearRect(0, 0, 1, 220);
+            c.drawImage(canvas, 760, 380, 1, 220, 0, 0, 1, 220);
+            const px = c.getImageData(0, 0, 1, 220).data;
+            let n = 0;
+            for (let o = 0; o < px.length; o += 4) if (px[o] < 40 && px[o + 1] < 40 && Math.abs(px[o + 2] - 128) < 40) ++n;
+            return n;
+          };
+          // The energy of the last frame the game drew: read after each
+          // animation frame callback, the game's drawing among them, while
+          // the frame is still in the canvas.
+          let shown = null;
+          const frame = window.requestAnimationFrame.bind(window);
+          window.requestAnimationFrame = (callback) => frame((t) => {
+            try {
+              callback(t);
+            } finally {
+              const n = energy();
+              if (n > 0) shown = n;
+            }
+          });
+          for (const type of ['keydown', 'keypress', 'keyup']) {
+            window.addEventListener(type, (e) => {
+              if (e.isTrusted) return;
+              window.__pageKeys.push(`${e.type} ${e.key} ${e.keyCode}`);
+              if (type !== 'keydown') return;
+              const before = shown;
+              window.__spent = null;
+              setTimeout(() => {
+                shown = null;
+                const after = () => {
+                  if (shown === null) frame(after);
+                  else window.__spent = { before, after: shown };
+                };
+                after();
+              }, 150);
+            }, true);
+          }
+        });
+      },
+    });
+    async function pressesKey(name, key, code) {
+      await g.evaluate(() => { window.__pageKeys = []; });
+      await tap(g, name);
+      await waitFor(() => g.evaluate(() => window.__pageKeys.length >= 2), 5);
+      await sleep(100); // a second press would come at once, not a verdict
+      assert.deepEqual(await g.evaluate(() => window.__pageKeys), [`keydown ${key} ${code}`, `keyup ${key} ${code}`],
+        `"${name}" did not press ${key} (code ${code}) once`);
+    }
+    // Presses `keys` until `line` shows once more than it does now.
+    async function untilAnother(keys, line) {
+      await keysUntil(g, keys, line, countLines(await g.stream('err'), line) + 1);
+    }
+    try {
+      await toMenu(g);
+      await g.page.keyboard.press('Enter'); // new game: the ability menu
+      await t.test('Up presses ArrowUp', async () => {
+        await pressesKey('Up', 'ArrowUp', 38);
+        await errLine(g, 'indexa = 1');
+      });
+      await t.test('Down presses ArrowDown', async () => {
+        await pressesKey('Down', 'ArrowDown', 40);
+        await errLine(g, 'indexa = 0');
+      });
+      await t.test('OK presses Enter', async () => {
+        await pressesKey('OK', 'Enter', 13);
+        await errLine(g, 'choose attack 0');
+      });
+      // The abilities, by keys: the five slots each hold one whose cost
+      // tells it from its neighbours'.
+      const slots = [
+        // [button, key, code, attack, what, energy it costs]
+        ['Slot 1', 'a', 65, 4, 'smite', 50],
+        ['Slot 2', 's', 83, 2, 'a crate', 25],
+        ['Slot 3', 'd', 68, 0, 'a fireball', 10],
+        ['Slot 4', 'f', 70, 4, 'smite', 50],
+        ['Slot 5', 'g', 71, 2, 'a crate', 25],
+      ];
+      await t.test('Back presses ArrowLeft', async () => {
+        await pressesKey('Back', 'ArrowLeft', 37);
+        // The choice taken back, five more start the game: without it, the
+        // game would start at the fourth and take the last keys itself.
+        let cursor = 0;
+        for (const [, , , attack] of slots) {
+          while (cursor !== attack) {
+            cursor = (cursor + 4) % 5;
+            await untilAnother(['ArrowDown'], `indexa = ${cursor}`);
+          }
+          await untilAnother(['Enter'], `choose attack ${attack}`);
+        }
+        await errLine(g, 'INFO: init ai.. ');
+      });
+
+      // The pointer on the ground ahead, where a crate and smite land.
+      const [fx, fy] = await clientPoint(g, 400, 150);
+      await fingerDown(g, fx, fy);
+      await sleep(200);
+      await fingerUp(g);
+      for (const [name, key, code, , what, cost] of slots) {
+        await t.test(`${name} presses ${key}`, async () => {
+          await pressesKey(name, key, code);
+          const shown = await waitFor(() => g.evaluate(() => window.__spent), 5);
+          assert.ok(shown, `no frame drawn after ${name}: ${JSON.stringify(await g.state())}`);
+          const spent = shown.before - shown.after;
+          // A tick of the energy between the two readings takes 5 off.
+          assert.ok([cost, cost - 5].some((c) => Math.abs(spent - c) <= 1),
+            `${name} spent ${spent} of the energy (${shown.before} to ${shown.after}), not the ${cost} that ${what} costs`);
+        });
+      }
+      await t.test('Quit presses q', async () => {
+        await pressesKey('Quit', 'q', 81);
+        assert.equal(await endStatus(g), '0', await g.stream('err'));
+      });
+    } finally {
+      await g.close();
+    }
+    assert.deepEqual(g.problems, []);
+  });
+
   test('a phone held upright shows the whole canvas across its width', async () => {
     const g = await GamePage.open(browser, server.url('Atoll site'), {
       beforeLoad: (p) => p.emulate({ viewport: { ...PHONE, width: 412, height: 915, isLandscape: false }, userAgent: PHONE_AGENT }),
     });
     await toMenu(g);
     const b = await boxes(g.page);
-    await g.page.screenshot({ path: path.join(artifacts, 'phone-upright.png') });
     assert.ok(!b.scrolls && inside(b.canvas, b.view) && isFourThree(b.canvas) && b.canvas.w >= 0.9 * b.view.w, JSON.stringify(b));
     for (const pad of [b.menuPad, b.playPad]) assert.ok(pad && inside(pad, b.view) && !overlap(pad, b.canvas), JSON.stringify(b));
     assert.ok(await g.page.$eval('#turn-note', (e) => e.offsetHeight > 0 && /turn/i.test(e.textContent)), 'no word on turning the phone');
@@ -524,7 +685,6 @@ describe('a broken upload is named to the player', () => {
       assert.ok(await waitFor(() => g.ended(), 60), `the page never said so: ${JSON.stringify(await g.state())}`);
       const state = await g.state();
       const message = await g.page.$eval('#status', (e) => e.textContent);
-      await g.page.screenshot({ path: path.join(artifacts, `broken-${what.replace(/\W+/g, '-')}.png`) });
       assert.equal(state.state, 'broken', `${JSON.stringify(state)}: ${message}`);
       for (const w of words) assert.ok(message.includes(w), `"${w}" is not in: ${message}`);
       for (const runtime of ['Aborted(', 'both async and sync fetching', 'RuntimeError']) {
@@ -532,7 +692,8 @@ describe('a broken upload is named to the player', () => {
       }
       // The game never started on the rest.
       assert.equal(await g.stream('err'), '', 'the game started');
-      assert.ok(!(await g.page.$eval('#status', (e) => !!e.querySelector('.last-lines'))));
+      // Nor did the runtime run it without a word.
+      assert.notEqual(await g.evaluate(() => window.Module?.calledRun), true, 'the runtime ran the program');
       await g.close();
     });
   }

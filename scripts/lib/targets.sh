@@ -330,5 +330,5 @@ play_web() {
   rm -rf "$root/build-web/e2e"
   ATOLL_NODE_MODULES=$modules ATOLL_WEB_SITE="$play/Atoll web" \
     ATOLL_WEB_LINUX=$root/build ATOLL_E2E_ARTIFACTS=$root/build-web/e2e \
-    on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs"
+    on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs" "$root/tests/web/hosts.mjs"
 }

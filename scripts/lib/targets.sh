@@ -321,7 +321,8 @@ play_deb() {
 # against the native game's end-to-end run (ATOLL_WEB_ENGINES, say
 # "chromium", plays in fewer); then the page itself in Chromium
 # (tests/web/page.mjs): window sizes, touch on an emulated phone, offline
-# play, broken uploads.
+# play, broken uploads; and on a server that behaves like common hosts
+# (tests/web/hosts.mjs): redirects, a host down or slow, half-done uploads.
 play_web() {
   local play=$1 modules
   mkdir -p "$play/Atoll web"

@@ -550,9 +550,10 @@
           offerNewRelease();
         }
       };
-      workers.register('sw.js').then(function () {
-        return workers.ready;
-      }).then(function (registration) {
+      // A host that is down or answers with its own page fails the update
+      // of the worker: the one installed before still serves this page.
+      workers.register('sw.js').catch(function () {});
+      workers.ready.then(function (registration) {
         if (registration.active) registration.active.postMessage({ type: 'atoll-offline?' });
       }).catch(function () {});
     } catch (e) {

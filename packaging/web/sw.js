@@ -97,7 +97,10 @@ function askNetwork() {
 // A kept response: the bytes, under the URL asked (never the redirected
 // response as it came).
 function keptResponse(response, bytes) {
-  return new Response(bytes, { status: 200, statusText: 'OK', headers: response.headers });
+  // Only the type: the server's length and encoding were those of what it
+  // sent, not of these bytes.
+  var type = response.headers.get('Content-Type');
+  return new Response(bytes, { status: 200, statusText: 'OK', headers: type ? { 'Content-Type': type } : {} });
 }
 
 function hex(buffer) {
@@ -197,11 +200,15 @@ function giveUp(except) {
   }).then(sweep);
 }
 
-// The pages of this folder: other folders of the site have workers of their
-// own.
+// The pages of this folder, controlled yet or not (a first visit's page is
+// not): pages in other folders, a copy of the game below this one
+// included, have workers of their own.
 function ownPages() {
   return self.clients.matchAll({ type: 'window', includeUncontrolled: true }).then(function (pages) {
-    return pages.filter(function (page) { return page.url.indexOf(SCOPE) === 0; });
+    return pages.filter(function (page) {
+      var url = new URL(page.url);
+      return url.origin + url.pathname.slice(0, url.pathname.lastIndexOf('/') + 1) === SCOPE;
+    });
   });
 }
 
@@ -274,7 +281,8 @@ function fromRelease(release, request) {
 self.addEventListener('install', function (event) {
   self.skipWaiting();
   event.waitUntil(askNetwork().then(function (list) {
-    return list ? keep(list) : false;
+    if (!list) return false;
+    return isKept(list.release).then(function (kept) { return kept || keep(list); });
   }));
 });
 

@@ -228,19 +228,27 @@ describe('a kept release plays whenever the network gives no release', () => {
     });
   }
 
+  // Side by side in one run, alternating, medians of three: the machine is
+  // shared, and one opening can take a second longer than the next.
   test('with a network that answers 8 s late, the menu comes as soon as offline', async () => {
-    const offline = await openToMenuTimed(url, { offline: true });
-    await offline.g.close();
-    server.mode = 'late';
-    let late;
-    try {
-      late = await openToMenuTimed(url);
-      await late.g.close();
-    } finally {
-      server.mode = 'normal';
+    const times = { offline: [], late: [] };
+    for (let i = 0; i < 3; ++i) {
+      const offline = await openToMenuTimed(url, { offline: true });
+      await offline.g.close();
+      times.offline.push(offline.ms);
+      server.mode = 'late';
+      try {
+        const late = await openToMenuTimed(url);
+        await late.g.close();
+        times.late.push(late.ms);
+      } finally {
+        server.mode = 'normal';
+      }
     }
-    console.log(`# time to the menu with a release kept: offline ${offline.ms} ms, network 8 s late ${late.ms} ms`);
-    assert.ok(late.ms <= offline.ms + 1500, `the menu came after ${late.ms} ms on the late network, ${offline.ms} ms offline`);
+    const median = (v) => [...v].sort((a, b) => a - b)[1];
+    const [offline, late] = [median(times.offline), median(times.late)];
+    console.log(`# time to the menu with a release kept (median of 3): offline ${offline} ms, network 8 s late ${late} ms (${times.offline} / ${times.late})`);
+    assert.ok(late <= offline + 1500, `the menu came after ${late} ms on the late network, ${offline} ms offline`);
   });
 
   test('release.json gone (404): the visit plays the kept copy, the next ones the server\'s', async () => {

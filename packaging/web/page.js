@@ -373,8 +373,8 @@
 
   // A script of the game that arrived cut short or damaged loads, but does
   // not parse: the syntax error, in the script's own name, comes before its
-  // load event. The loader takes it and names the file (the script being
-  // loaded is in loading).
+  // load event. The loader (which keeps the script it waits for in
+  // `loading`) takes it and names the file.
   var loading = null;
   function scriptFailed(e) {
     var error = e.error;
@@ -531,8 +531,11 @@
     button.addEventListener('click', function () {
       location.reload();
     });
-    var header = document.querySelector('header');
-    if (header) header.insertBefore(button, document.getElementById('console-button'));
+    var note = document.getElementById('sound-note');
+    if (!note) return;
+    note.parentNode.insertBefore(button, note.nextSibling);
+    // The header may be taller now: the page lays itself out again.
+    window.dispatchEvent(new Event('resize'));
   }
 
   // Offline play: the service worker (sw.js) keeps the release's files once

@@ -28,7 +28,7 @@ import { appendFileSync, cpSync, existsSync, mkdtempSync, readFileSync, rmSync, 
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { after, before, describe, test } from 'node:test';
+import { after, before, beforeEach, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import { GamePage, launchBrowser, sleep, waitFor } from './harness.mjs';
@@ -201,8 +201,9 @@ describe('a kept release plays whenever the network gives no release', () => {
   before(async () => {
     server = await HostServer.start();
     url = server.copy('Atoll');
-    await visitAndKeep(url, releaseOf(site));
   });
+  // Each test starts with the release kept (the 404 one gives it up).
+  beforeEach(() => visitAndKeep(url, releaseOf(site)));
   after(() => server?.stop());
 
   // [the host's state, its mode]; a time-out is the late network below.

@@ -232,6 +232,7 @@
   // these reach the window as uncaught errors; they are how the program
   // stops, not faults. Any other uncaught error stops the game.
   window.addEventListener('error', function (e) {
+    if (scriptFailed(e)) return;
     var error = e.error;
     if (error === 'unwind' || (error && error.name === 'ExitStatus')) {
       e.preventDefault();
@@ -370,16 +371,57 @@
     });
   }
 
+  // A script of the game that arrived cut short or damaged loads, but does
+  // not parse: the syntax error, in the script's own name, comes before its
+  // load event. The loader (which keeps the script it waits for in
+  // `loading`) takes it and names the file.
+  var loading = null;
+  function scriptFailed(e) {
+    var error = e.error;
+    var syntax = (error && error.name === 'SyntaxError') || /SyntaxError/.test(String(e.message));
+    if (!loading || !syntax || e.filename !== loading.src) return false;
+    loading.failed = true;
+    e.preventDefault();
+    return true;
+  }
+
+  // What arrived of a script that did not parse: its size against the
+  // release's, asked of the server once more.
+  function unparsable(name) {
+    return fetch(name, { cache: 'no-store', credentials: 'same-origin' }).then(function (response) {
+      return response.arrayBuffer();
+    }).then(function (bytes) {
+      return releaseSize(name).then(function (expected) {
+        if (expected > 0 && expected !== bytes.byteLength) {
+          incomplete(name, bytes.byteLength, expected);
+        } else {
+          broken('the file ' + name + ' arrived damaged (' + bytes.byteLength + ' bytes): it is not a script that runs.');
+        }
+      });
+    }, function () {
+      broken('the file ' + name + ' arrived damaged: it is not a script that runs.');
+    });
+  }
+
   // A script of the game: on a failure, the page asks the server once more
   // for its answer, to name it to the player.
   function loadScript(name) {
     return new Promise(function (resolve) {
       var script = document.createElement('script');
       script.src = name;
+      loading = script;
       script.onload = function () {
+        loading = null;
+        if (script.failed) {
+          unparsable(name).then(function () {
+            resolve(false);
+          });
+          return;
+        }
         resolve(true);
       };
       script.onerror = function () {
+        loading = null;
         fetch(name, { cache: 'no-store', credentials: 'same-origin' }).then(function (response) {
           if (!response.ok) notLoaded(name, response);
           else broken('the file ' + name + ' could not be run.');
@@ -473,6 +515,29 @@
     }
   };
 
+  // A kept release plays at once, while the worker fetches a newer one in
+  // the background: once that is kept, a button offers to play it now (it
+  // plays from the next visit anyway). A page playing from the network plays
+  // the newest release already.
+  function offerNewRelease() {
+    var played = body.dataset.playing;
+    var kept = body.dataset.offline;
+    if (!played || !kept || played === kept || document.getElementById('new-release')) return;
+    body.dataset.newRelease = kept;
+    var button = document.createElement('button');
+    button.type = 'button';
+    button.id = 'new-release';
+    button.textContent = 'New version ready: reload';
+    button.addEventListener('click', function () {
+      location.reload();
+    });
+    var note = document.getElementById('sound-note');
+    if (!note) return;
+    note.parentNode.insertBefore(button, note.nextSibling);
+    // The header may be taller now: the page lays itself out again.
+    window.dispatchEvent(new Event('resize'));
+  }
+
   // Offline play: the service worker (sw.js) keeps the release's files once
   // the page has been visited. Where none can run (plain HTTP on another
   // host, a sandboxed frame, a browser without them) the page plays as
@@ -484,11 +549,14 @@
       workers.onmessage = function (e) {
         if (e.data && e.data.type === 'atoll-offline' && typeof e.data.release === 'string') {
           body.dataset.offline = e.data.release;
+          if (typeof e.data.playing === 'string') body.dataset.playing = e.data.playing;
+          offerNewRelease();
         }
       };
-      workers.register('sw.js').then(function () {
-        return workers.ready;
-      }).then(function (registration) {
+      // A host that is down or answers with its own page fails the update
+      // of the worker: the one installed before still serves this page.
+      workers.register('sw.js').catch(function () {});
+      workers.ready.then(function (registration) {
         if (registration.active) registration.active.postMessage({ type: 'atoll-offline?' });
       }).catch(function () {});
     } catch (e) {

@@ -339,7 +339,8 @@ play_deb() {
 # against the native game's end-to-end run (ATOLL_WEB_ENGINES, say
 # "chromium", plays in fewer); then the page itself in Chromium
 # (tests/web/page.mjs): window sizes, touch on an emulated phone, offline
-# play, broken uploads.
+# play, broken uploads; and on a server that behaves like common hosts
+# (tests/web/hosts.mjs): redirects, a host down or slow, half-done uploads.
 play_web() {
   local play=$1 build=$2 modules
   mkdir -p "$play/Atoll web"
@@ -348,5 +349,6 @@ play_web() {
   rm -rf "$build/e2e"
   ATOLL_NODE_MODULES=$modules ATOLL_WEB_SITE="$play/Atoll web" \
     ATOLL_WEB_LINUX=$(target_folder native) ATOLL_E2E_ARTIFACTS=$build/e2e \
-    on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs"
+    on_display node --test "$root/tests/web/e2e.mjs" "$root/tests/web/page.mjs" \
+      "$root/tests/web/hosts.mjs"
 }

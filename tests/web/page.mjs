@@ -626,7 +626,7 @@ describe('installable and offline', () => {
     }
   });
 
-  test('a second release served in place of the first plays on the next visit, and is kept whole', async () => {
+  test('a second release served in place of the first is kept on the next visit, and plays from the one after', async () => {
     const server = await SiteServer.start({});
     try {
       const url = variant(server, 'Atoll', () => {});
@@ -638,14 +638,23 @@ describe('installable and offline', () => {
       const second = releaseOf(folder);
       assert.notEqual(second, first);
 
+      // The next visit plays the kept first release at once, and keeps the
+      // second in the background.
       const g = await GamePage.open(browser, url);
       await toMenu(g);
-      assert.ok((await g.stream('out')).includes('this is the second release\n'), 'the next visit played the first release');
-      assert.equal(await waitFor(async () => (await g.state()).offline), second, 'the second release was not kept');
-      const kept = await g.page.evaluate(() => caches.keys());
-      assert.deepEqual(kept.filter((k) => k.includes(first)), [], 'the first release is still kept');
+      assert.ok(!(await g.stream('out')).includes('this is the second release\n'), 'the next visit waited for the second release');
+      assert.equal(await waitFor(async () => (await g.state()).offline === second && second), second, 'the second release was not kept');
       await g.close();
       assert.deepEqual(g.problems, []);
+
+      // The visit after plays it; the first release goes.
+      const next = await GamePage.open(browser, url);
+      await toMenu(next);
+      assert.ok((await next.stream('out')).includes('this is the second release\n'), 'the visit after played the first release');
+      const gone = await waitFor(async () => !(await next.page.evaluate(() => caches.keys())).some((k) => k.includes(first)), 20);
+      assert.ok(gone, 'the first release is still kept');
+      await next.close();
+      assert.deepEqual(next.problems, []);
 
       // Offline now, the second release plays, whole.
       server.proc.kill();
@@ -678,6 +687,10 @@ describe('a broken upload is named to the player', () => {
     ['no atoll.data', (dir) => rmSync(path.join(dir, 'atoll.data')), ['atoll.data', 'HTTP status 404', 'not on the server']],
     ['no atoll.js', (dir) => rmSync(path.join(dir, 'atoll.js')), ['atoll.js', 'HTTP status 404', 'not on the server']],
     ['no atoll.data.js', (dir) => rmSync(path.join(dir, 'atoll.data.js')), ['atoll.data.js', 'HTTP status 404']],
+    ['atoll.js cut in half', (dir) => truncateSync(path.join(dir, 'atoll.js'), Math.floor(size('atoll.js') / 2)),
+      ['atoll.js', 'incomplete', `${Math.floor(size('atoll.js') / 2)} of ${size('atoll.js')} bytes`, 'upload every file']],
+    ['atoll.data.js cut short', (dir) => truncateSync(path.join(dir, 'atoll.data.js'), 1000),
+      ['atoll.data.js', 'incomplete', `1000 of ${size('atoll.data.js')} bytes`, 'upload every file']],
   ];
   for (const [what, change, words] of cases) {
     test(what, async () => {

@@ -1,8 +1,9 @@
 // Display lists. A list is the state calls made while it was compiled, in
 // order, with its geometry between them. The geometry is assembled into
 // triangles and lines once, in both shadings (the shade model in force when
-// the list is called decides), and uploaded into a buffer on first use,
-// which keeps no copy of its own. Consecutive primitives with no state call
+// the list is called decides), and uploaded into a buffer on first use. The
+// geometry stays kept beside its buffer: a lost context takes the buffer,
+// and the list uploads it again. Consecutive primitives with no state call
 // between them are one draw.
 #include "platform/web/webgl.h"
 
@@ -35,7 +36,7 @@ struct segment {
 struct displayList {
   std::vector<listCall> calls;
   std::vector<segment> segments;
-  // Until each is uploaded: a buffer holds them from then on.
+  // Uploaded into a buffer on first use, and kept for a lost context.
   std::vector<vertex> smooth, flat;
   std::vector<vertexMaterial> materials; // one per vertex, when ownMaterial
   bool ownMaterial = false;
@@ -71,11 +72,32 @@ listStore &L() {
 
 void playAttributes(const float *a) { setCurrentAttributes(a, a + 3, a + 5); }
 
-// Uploads `values` into a new buffer, and lets their copy go.
-template <typename T> GLuint upload(std::vector<T> &values) {
-  const GLuint buffer = makeBuffer(values.data(), values.size() * sizeof(T));
-  std::vector<T>().swap(values);
-  return buffer;
+// The faces and material values a keyed call's key names, as bits: GL_FRONT
+// and GL_BACK each one, GL_FRONT_AND_BACK both; GL_AMBIENT_AND_DIFFUSE the
+// bits of GL_AMBIENT and GL_DIFFUSE. Other keys name only themselves (0).
+unsigned faceBits(float face) {
+  const GLenum f = static_cast<GLenum>(face);
+  return f == GL_FRONT            ? 1u
+         : f == GL_BACK           ? 2u
+         : f == GL_FRONT_AND_BACK ? 3u
+                                  : 0u;
+}
+unsigned valueBits(float name) {
+  const GLenum n = static_cast<GLenum>(name);
+  return n == GL_AMBIENT               ? 1u
+         : n == GL_DIFFUSE             ? 2u
+         : n == GL_AMBIENT_AND_DIFFUSE ? 3u
+                                       : 0u;
+}
+// Whether calls keyed `a` and `b` set some value in common.
+bool overlapping(std::pair<float, float> a, std::pair<float, float> b) {
+  return a == b || ((faceBits(a.first) & faceBits(b.first)) != 0 &&
+                    (valueBits(a.second) & valueBits(b.second)) != 0);
+}
+
+// Uploads `values` into a new buffer.
+template <typename T> GLuint upload(const std::vector<T> &values) {
+  return makeBuffer(values.data(), values.size() * sizeof(T));
 }
 
 void drawSegment(displayList &list, const segment &seg) {
@@ -176,6 +198,15 @@ void playCallList(const float *a) { callList(static_cast<GLuint>(a[0])); }
 
 bool compilingList() { return L().compiling != 0; }
 
+void forgetListBuffers() {
+  for (auto &[name, list] : L().lists)
+    for (GLuint *buffer :
+         {&list.smoothBuffer, &list.flatBuffer, &list.materialBuffer}) {
+      gpu::forget(gpu::table::buffers, *buffer);
+      *buffer = 0;
+    }
+}
+
 bool record(recordedCall call, const float *args, int count,
             bool setsKeyedValue) {
   listStore &s = L();
@@ -194,6 +225,15 @@ bool record(recordedCall call, const float *args, int count,
     auto found = s.keyed.find(key);
     if (found != s.keyed.end() && found->second == value)
       return true;
+    // This call changes what calls keyed otherwise but overlapping it set
+    // (GL_FRONT_AND_BACK over GL_FRONT, GL_AMBIENT_AND_DIFFUSE over
+    // GL_DIFFUSE): what they set is no longer known to stand.
+    for (auto it = s.keyed.begin(); it != s.keyed.end();)
+      if (it->first.first == call && it->first.second != key.second &&
+          overlapping(it->first.second, key.second))
+        it = s.keyed.erase(it);
+      else
+        ++it;
     s.keyed[key] = value;
   }
   listCall c;

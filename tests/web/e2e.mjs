@@ -410,8 +410,13 @@ function contextComesBack(name, engine, menuSeconds) {
       const share = await pictureMatching(g, after, decodePng(readFileSync(before)), 0.1, 0.05);
       assert.ok(blackShare(after) < 0.5, 'the picture after the restore is black');
       assert.ok(share <= 0.05, `the game after the restore differs from before in ${(share * 100).toFixed(2)}% of its pixels`);
+      // 't' lists the abilities chosen before the loss and every enemy
+      // still alive (the fight went on meanwhile: some may have fallen).
       await press(g, 't');
-      assert.ok(await waitFor(async () => countLines(await g.stream('out'), 'hp: ') >= 50), await g.stream('out'));
+      assert.ok(await waitFor(async () => countLines(await g.stream('out'), 'hp: ') > 0), await g.stream('out'));
+      const out = await g.stream('out');
+      for (let i = 0; i < 5; ++i) assert.ok(out.includes(`ability ${i}: ${i}\n`), out);
+      assert.ok(countLines(out, 'hp: ') <= 50, out);
       await press(g, 'q');
       assert.equal(await endStatus(g), '0', await g.stream('err'));
     });

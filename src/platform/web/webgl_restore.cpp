@@ -5,6 +5,7 @@
 // restore everything is made again in one place, as the game left it.
 #include "platform/web/webgl.h"
 
+#include <GL/glut.h>
 #include <emscripten.h>
 
 #include <algorithm>
@@ -160,6 +161,10 @@ void restoreContext() {
     relink(program);
   }
   prepare();
+  // The canvas is blank: drawn again, as a desktop window is once shown
+  // again. A game frame would come by itself; the menu is drawn only when
+  // it changes.
+  glutPostRedisplay();
 }
 
 } // namespace webgl

@@ -14,6 +14,10 @@
 //    here, so a frame never waits on a query to the GPU process.
 //  - The fixed-function lighting and texturing are one small shader program;
 //    the game's own GLSL 1.20 shaders are rewritten for GLSL ES on the way in.
+//  - What WebGL cannot be asked for again is kept (textures' images, shader
+//    sources, list geometry), so that a lost context is made again whole
+//    when the browser gives it back (webgl_restore.cpp; the calls into
+//    Emscripten's GL tables that takes are in webgl_backend.cpp).
 #pragma once
 
 #include <GL/gl.h>

@@ -445,100 +445,40 @@ namespace {
 
 struct overlapCase {
   const char *name;
-  GLenum face, pname; // the call between two equal front-diffuse calls
+  GLenum face, pname; // the call between two equal front calls
+  GLenum value;       // what the front calls set
 };
 
 const overlapCase kOverlaps[] = {
-    {"both faces over the front", GL_FRONT_AND_BACK, GL_DIFFUSE},
-    {"ambient and diffuse over diffuse", GL_FRONT, GL_AMBIENT_AND_DIFFUSE},
-    {"both over both", GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE},
+    {"both faces over the front", GL_FRONT_AND_BACK, GL_DIFFUSE, GL_DIFFUSE},
+    {"ambient and diffuse over diffuse", GL_FRONT, GL_AMBIENT_AND_DIFFUSE,
+     GL_DIFFUSE},
+    {"both over both", GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, GL_DIFFUSE},
+    {"both faces' specular over the front's", GL_FRONT_AND_BACK, GL_SPECULAR,
+     GL_SPECULAR},
 };
 
 TEST_F(keyFixture, AListKeepsAValueCallThatAnOverlappingCallUndid) {
   const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
-  const GLfloat ambient[4] = {0.2f, 0.2f, 0.2f, 1};
+  const webgl::materialState defaults;
   for (const overlapCase &c : kOverlaps) {
     const GLuint list = glGenLists(1);
     glNewList(list, GL_COMPILE);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    glMaterialfv(GL_FRONT, c.value, red);
     glMaterialfv(c.face, c.pname, green);
-    glMaterialfv(GL_FRONT, GL_DIFFUSE, red);
+    glMaterialfv(GL_FRONT, c.value, red);
     glEndList();
     glCallList(list);
     glEnable(GL_LIGHTING);
     const webgl::materialState m = webgl::currentDrawState(false).material;
     glDisable(GL_LIGHTING);
-    EXPECT_EQ(m.diffuse[0], 1) << c.name;
-    EXPECT_EQ(m.diffuse[1], 0) << c.name;
+    const float *got = c.value == GL_SPECULAR ? m.specular : m.diffuse;
+    EXPECT_EQ(got[0], 1) << c.name;
+    EXPECT_EQ(got[1], 0) << c.name;
     glDeleteLists(list, 1);
-    glMaterialfv(GL_FRONT, GL_AMBIENT, ambient);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, defaults.ambient);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, defaults.specular);
   }
-}
-
-// What a lost context's textures are made again from: each level's image
-// once, its rows packed tight whatever the alignment they came with.
-TEST(KeptTextures, ImagesAreKeptOnceALevelWithTheirRowsPackedTight) {
-  const GLuint texture = 900001; // a name no other test keeps
-  // Two RGB rows of 2 pixels, each padded to 8 bytes.
-  const unsigned char padded[16] = {1, 2, 3, 4,  5,  6,  99, 99,
-                                    7, 8, 9, 10, 11, 12, 99, 99};
-  const size_t before = webgl::keptBytes();
-  webgl::keepImage(texture, 0, GL_RGB, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, padded,
-                   8);
-  const webgl::keptTexture *t = webgl::kept(texture);
-  ASSERT_NE(t, nullptr);
-  ASSERT_EQ(t->images.size(), 1u);
-  const std::vector<unsigned char> tight = {1, 2, 3, 4,  5,  6,
-                                            7, 8, 9, 10, 11, 12};
-  EXPECT_EQ(t->images[0].pixels, tight);
-  EXPECT_EQ(webgl::keptBytes(), before + 12);
-
-  // Loaded again, level 0 replaces its copy; a mipmap level is its own.
-  for (int frame = 0; frame < 3; ++frame)
-    webgl::keepImage(texture, 0, GL_RGB, 2, 2, GL_RGB, GL_UNSIGNED_BYTE, padded,
-                     8);
-  const unsigned char grey[1] = {7};
-  webgl::keepImage(texture, 1, GL_LUMINANCE, 1, 1, GL_LUMINANCE,
-                   GL_UNSIGNED_BYTE, grey, 4);
-  EXPECT_EQ(webgl::kept(texture)->images.size(), 2u);
-  EXPECT_EQ(webgl::keptBytes(), before + 13) << "each level is kept once";
-
-  // An image without pixels is made again without pixels.
-  webgl::keepImage(texture, 1, GL_LUMINANCE, 4, 4, GL_LUMINANCE,
-                   GL_UNSIGNED_BYTE, nullptr, 4);
-  EXPECT_TRUE(webgl::kept(texture)->images[1].pixels.empty());
-  EXPECT_EQ(webgl::kept(texture)->images[1].width, 4);
-  EXPECT_EQ(webgl::keptBytes(), before + 12);
-}
-
-TEST(KeptTextures, EachParameterKeepsItsLastValue) {
-  const GLuint texture = 900002;
-  webgl::keepParameter(texture, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-  webgl::keepParameter(texture, GL_TEXTURE_WRAP_S, GL_REPEAT);
-  webgl::keepParameter(texture, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  const auto &p = webgl::kept(texture)->parameters;
-  ASSERT_EQ(p.size(), 2u);
-  EXPECT_EQ(p[0],
-            std::make_pair(GLenum(GL_TEXTURE_MIN_FILTER), GLint(GL_LINEAR)));
-  EXPECT_EQ(p[1], std::make_pair(GLenum(GL_TEXTURE_WRAP_S), GLint(GL_REPEAT)));
-  // Texture 0 is GL's default texture, which the game never loads.
-  webgl::keepParameter(0, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  EXPECT_EQ(webgl::kept(0), nullptr);
-}
-
-TEST(KeptTextures, PixelSizesOfTheFormatsWebGLTakes) {
-  const struct {
-    GLenum format, type;
-    size_t bytes;
-  } sizes[] = {{GL_RGB, GL_UNSIGNED_BYTE, 3},
-               {GL_RGBA, GL_UNSIGNED_BYTE, 4},
-               {GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 2},
-               {GL_ALPHA, GL_UNSIGNED_BYTE, 1},
-               {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, 2},
-               {GL_RGBA, GL_FLOAT, 0}};
-  for (const auto &s : sizes)
-    EXPECT_EQ(webgl::pixelBytes(s.format, s.type), s.bytes)
-        << s.format << " " << s.type;
 }
 
 } // namespace

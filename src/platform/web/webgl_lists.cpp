@@ -72,27 +72,31 @@ listStore &L() {
 
 void playAttributes(const float *a) { setCurrentAttributes(a, a + 3, a + 5); }
 
-// The faces and material values a keyed call's key names, as bits: GL_FRONT
-// and GL_BACK each one, GL_FRONT_AND_BACK both; GL_AMBIENT_AND_DIFFUSE the
-// bits of GL_AMBIENT and GL_DIFFUSE. Other keys name only themselves (0).
-unsigned faceBits(float face) {
-  const GLenum f = static_cast<GLenum>(face);
-  return f == GL_FRONT            ? 1u
-         : f == GL_BACK           ? 2u
-         : f == GL_FRONT_AND_BACK ? 3u
-                                  : 0u;
+// What one half of a keyed call's key names, as bits: a face (GL_FRONT and
+// GL_BACK one each, GL_FRONT_AND_BACK both) or a material value
+// (GL_AMBIENT_AND_DIFFUSE both of GL_AMBIENT's and GL_DIFFUSE's). Other
+// keys name only themselves: 0.
+unsigned keyBits(float half) {
+  switch (static_cast<GLenum>(half)) {
+  case GL_FRONT:
+  case GL_AMBIENT:
+    return 1;
+  case GL_BACK:
+  case GL_DIFFUSE:
+    return 2;
+  case GL_FRONT_AND_BACK:
+  case GL_AMBIENT_AND_DIFFUSE:
+    return 3;
+  default:
+    return 0;
+  }
 }
-unsigned valueBits(float name) {
-  const GLenum n = static_cast<GLenum>(name);
-  return n == GL_AMBIENT               ? 1u
-         : n == GL_DIFFUSE             ? 2u
-         : n == GL_AMBIENT_AND_DIFFUSE ? 3u
-                                       : 0u;
+bool sameOrShared(float a, float b) {
+  return a == b || (keyBits(a) & keyBits(b)) != 0;
 }
 // Whether calls keyed `a` and `b` set some value in common.
 bool overlapping(std::pair<float, float> a, std::pair<float, float> b) {
-  return a == b || ((faceBits(a.first) & faceBits(b.first)) != 0 &&
-                    (valueBits(a.second) & valueBits(b.second)) != 0);
+  return sameOrShared(a.first, b.first) && sameOrShared(a.second, b.second);
 }
 
 // Uploads `values` into a new buffer.

@@ -8,7 +8,8 @@ set(ATOLL_PLATFORM_SOURCES
   src/platform/web/webgl_glu_glut.cpp
   src/platform/web/webgl_draw.cpp src/platform/web/webgl_feedback.cpp
   src/platform/web/webgl_immediate.cpp src/platform/web/webgl_lists.cpp
-  src/platform/web/webgl_state.cpp
+  src/platform/web/webgl_state.cpp src/platform/web/webgl_backend.cpp
+  src/platform/web/webgl_restore.cpp
   src/platform/process_web.cpp src/platform/window_web.cpp)
 # GLUT's bitmap fonts (src/platform/web/webgl_fonts.cpp) come with their
 # generated table (cmake/webfonts.cmake), added in atoll_platform_targets().

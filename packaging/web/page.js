@@ -564,6 +564,29 @@
     }
   }
 
+  // A lost WebGL context (a phone switching apps, memory pressure, a GPU
+  // reset): the page asks for it back, and says so meanwhile. The game goes
+  // on unseen; the GL layer makes its picture again when the context comes
+  // back (src/platform/web/webgl_restore.cpp).
+  function keepContextThroughLoss() {
+    var lostMessage = null;
+    canvas.addEventListener('webglcontextlost', function (e) {
+      e.preventDefault();
+      body.dataset.webgl = 'lost';
+      if (isOver()) return;
+      statusBox.textContent = '';
+      lostMessage = document.createElement('p');
+      lostMessage.textContent = 'The browser has taken the game\'s picture away ' +
+        '(its WebGL context was lost). It comes back by itself; the game goes on meanwhile.';
+      statusBox.appendChild(lostMessage);
+    }, false);
+    canvas.addEventListener('webglcontextrestored', function () {
+      body.dataset.webgl = 'restored';
+      if (lostMessage && lostMessage.parentNode === statusBox) statusBox.textContent = '';
+      lostMessage = null;
+    }, false);
+  }
+
   // The data first (the page shows its progress and checks its size against
   // the package's loader), then the loader, then the game.
   download('atoll.data', 'atoll.data', function (loaded, total) {
@@ -580,4 +603,5 @@
     if (loaded && !isOver()) return loadScript('atoll.js');
   });
   keepForOffline();
+  keepContextThroughLoss();
 })();

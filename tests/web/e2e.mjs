@@ -176,7 +176,11 @@ for (const name of engineNames) {
         writeFileSync(path.join(artifactDir(name), 'menu-seconds.txt'), menuSeconds.map((t) => `${t.toFixed(1)}\n`).join(''));
     });
     playedInEveryEngine(name, () => engine, menuSeconds);
-    if (name === 'chromium') playedInChromium(() => engine);
+    contextComesBack(name, () => engine, menuSeconds);
+    if (name === 'chromium') {
+      playedInChromium(() => engine);
+      layerOnARealContext(() => engine);
+    }
   });
 }
 
@@ -287,6 +291,119 @@ function playedInEveryEngine(name, engine, menuSeconds) {
   });
 }
 
+// A lost WebGL context, as a phone switching apps or a GPU reset loses it,
+// put on by the engine's WEBGL_lose_context. The extension is taken from
+// the game's own context before the loss (while it is lost, getExtension
+// answers null); an engine whose WebGL lacks it skips these cases and says
+// so in its artifacts.
+async function offersLoseContext(g, name) {
+  const offered = await g.evaluate(() => {
+    const gl = document.getElementById('canvas').getContext('webgl');
+    window.__atollLoseContext = gl && gl.getExtension('WEBGL_lose_context');
+    return Boolean(window.__atollLoseContext);
+  });
+  writeFileSync(path.join(artifactDir(name), 'lose-context.txt'), `WEBGL_lose_context: ${offered ? 'offered' : 'not offered'}\n`);
+  return offered;
+}
+
+// Loses the context and gives it back; the page must say it is lost while
+// it is, and take the message away once it is back.
+async function loseAndRestore(g) {
+  await g.evaluate(() => window.__atollLoseContext.loseContext());
+  const lost = await waitFor(async () => (await g.state()).webgl === 'lost' || (await g.ended()));
+  assert.ok(lost && !(await g.ended()), `the page never said the context was lost: ${JSON.stringify(await g.state())}`);
+  const said = await g.evaluate(() => document.getElementById('status').textContent);
+  assert.match(said, /WebGL context was lost/, 'the page does not say the picture is lost');
+  // The page asked for the context back (preventDefault), or this is refused.
+  await g.evaluate(() => window.__atollLoseContext.restoreContext());
+  const back = await waitFor(async () => (await g.state()).webgl === 'restored' || (await g.ended()));
+  assert.ok(back && !(await g.ended()), `the context never came back: ${JSON.stringify(await g.state())}\n${await g.stream('err')}`);
+  assert.equal(await g.evaluate(() => document.getElementById('status').textContent), '', 'the lost-context message stayed');
+}
+
+// Pictures of the canvas until one matches `want` within `fuzz` at most in
+// `share` of its pixels (the first frames after a restore may come late);
+// the share of the last.
+async function pictureMatching(g, file, want, fuzz, share) {
+  let differ = 1;
+  for (let tries = 0; tries < 20 && differ > share; ++tries) {
+    if (tries > 0) await sleep(500); // between pictures, not a verdict
+    await g.canvasPicture(file);
+    differ = differingShare(want, decodePng(readFileSync(file)), fuzz);
+  }
+  return differ;
+}
+
+// The share of a picture's pixels that are black.
+function blackShare(file) {
+  const img = decodePng(readFileSync(file));
+  let black = 0;
+  for (let o = 0; o < img.rgba.length; o += 4)
+    if (img.rgba[o] + img.rgba[o + 1] + img.rgba[o + 2] === 0) ++black;
+  return black / (img.width * img.height);
+}
+
+function contextComesBack(name, engine, menuSeconds) {
+  test('a lost context comes back: the menu is drawn again pixel for pixel', async (t) => {
+    const dir = artifactDir(name, 'ContextLostAtMenu');
+    const g = await openToMenu(engine(), menuSeconds);
+    let offered = false;
+    await playing(g, dir, async () => {
+      offered = await offersLoseContext(g, name);
+      if (!offered) return;
+      const linuxMenu = decodePng(readFileSync(linuxReference('menu.png')));
+      const before = path.join(dir, 'menu-before.png');
+      assert.ok(await menuDifference(g, before, linuxMenu) <= 0.01, 'no menu before the loss');
+      await loseAndRestore(g);
+      const share = await pictureMatching(g, path.join(dir, 'menu-after.png'), decodePng(readFileSync(before)), 0, 0);
+      assert.equal(share, 0, `the menu after the restore differs in ${(share * 100).toFixed(2)}% of its pixels`);
+      await press(g, 'ArrowDown', 'Enter');
+      assert.equal(await endStatus(g), '0', await g.stream('err'));
+    });
+    if (!offered) {
+      t.skip(`${name}'s WebGL offers no WEBGL_lose_context`);
+      return;
+    }
+    expectCleanPage(g);
+  });
+
+  test('a lost context comes back in a game, which goes on where it was', async (t) => {
+    const dir = artifactDir(name, 'ContextLostInGame');
+    const g = await openToMenu(engine(), menuSeconds);
+    let offered = false;
+    await playing(g, dir, async () => {
+      offered = await offersLoseContext(g, name);
+      if (!offered) return;
+      await chooseFiveAbilities(g);
+      const before = path.join(dir, 'game-before.png');
+      await g.canvasPicture(before);
+      await loseAndRestore(g);
+      // The scene moves (the water, the enemies), so the picture is not
+      // the same; drawn again, it is the same scene from the same place:
+      // a texture, program or list not made again shows as black over
+      // whole objects.
+      const after = path.join(dir, 'game-after.png');
+      const share = await pictureMatching(g, after, decodePng(readFileSync(before)), 0.1, 0.05);
+      assert.ok(blackShare(after) < 0.5, 'the picture after the restore is black');
+      assert.ok(share <= 0.05, `the game after the restore differs from before in ${(share * 100).toFixed(2)}% of its pixels`);
+      // 't' lists the abilities chosen before the loss and every enemy
+      // still alive (the fight went on meanwhile: some may have fallen).
+      await press(g, 't');
+      assert.ok(await waitFor(async () => countLines(await g.stream('out'), 'hp: ') > 0), await g.stream('out'));
+      const out = await g.stream('out');
+      for (let i = 0; i < 5; ++i) assert.ok(out.includes(`ability ${i}: ${i}\n`), out);
+      assert.ok(countLines(out, 'hp: ') <= 50, out);
+      await press(g, 'q');
+      assert.equal(await endStatus(g), '0', await g.stream('err'));
+    });
+    if (!offered) {
+      t.skip(`${name}'s WebGL offers no WEBGL_lose_context`);
+      return;
+    }
+    expectCleanPage(g);
+  });
+}
+
 // The reference-frame replay (tests/web/heavy_frames_web.cpp, built beside
 // the site in web-tests/) drawn by the browser build: every scene's canvas
 // must match the picture the Linux game drew (tests/fixtures/heavy_frames).
@@ -368,6 +485,33 @@ function playedInChromium(engine) {
     for (const scene of SCENES)
       assert.ok(shares[scene] <= 0.02,
         `${scene}: ${(shares[scene] * 100).toFixed(2)}% of the pixels differ from the Linux game's beyond 3%`);
+    assert.deepEqual(g.problems, [], 'the page met problems');
+  });
+}
+
+// The GL layer's cases that need a real context (tests/web/layer_web.cpp,
+// built beside the replay), run as the page's program: each says on the
+// console whether it passed.
+function layerOnARealContext(engine) {
+  test('the GL layer on a real context', async (t) => {
+    if (!existsSync(path.join(replay, 'layer_web.wasm'))) {
+      t.skip(`no layer_web in ${replay} (the browser build's web-tests/)`);
+      return;
+    }
+    const dir = artifactDir('chromium', 'LayerWeb');
+    const folder = path.join(server.root, 'Atoll layer');
+    cpSync(server.folder('Atoll site'), folder, { recursive: true });
+    cpSync(path.join(replay, 'layer_web.js'), path.join(folder, 'atoll.js'));
+    cpSync(path.join(replay, 'layer_web.wasm'), path.join(folder, 'layer_web.wasm'));
+    const g = await GamePage.open(engine(), server.url('Atoll layer'));
+    let status;
+    await playing(g, dir, async () => {
+      status = await endStatus(g);
+    });
+    const out = readFileSync(path.join(dir, 'out.txt'), 'utf8');
+    const failed = out.split('\n').filter((l) => l.includes(': FAILED'));
+    assert.deepEqual(failed, [], out);
+    assert.equal(status, '0', `${out}${readFileSync(path.join(dir, 'err.txt'), 'utf8')}`);
     assert.deepEqual(g.problems, [], 'the page met problems');
   });
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/web/webgl.h"
@@ -432,6 +433,52 @@ TEST_F(keyFixture, ARecordLongerThanARecordHoldsIsRefused) {
   glCallList(list);
   EXPECT_EQ(playedArguments, 1) << "only the record that fits is played";
   glDeleteLists(list, 1);
+}
+
+} // namespace
+
+// A display list leaves out a value call that sets what the list has set
+// already; a call in between that sets the same value under an overlapping
+// key (both faces against the front, ambient and diffuse against diffuse)
+// must keep the later call in.
+namespace {
+
+struct overlapCase {
+  const char *name;
+  GLenum face, pname; // the call between two equal front calls
+  GLenum value;       // what the front calls set
+};
+
+const overlapCase kOverlaps[] = {
+    {"both faces over the front", GL_FRONT_AND_BACK, GL_DIFFUSE, GL_DIFFUSE},
+    {"ambient and diffuse over diffuse", GL_FRONT, GL_AMBIENT_AND_DIFFUSE,
+     GL_DIFFUSE},
+    {"both over both", GL_FRONT_AND_BACK, GL_AMBIENT_AND_DIFFUSE, GL_DIFFUSE},
+    {"both faces' specular over the front's", GL_FRONT_AND_BACK, GL_SPECULAR,
+     GL_SPECULAR},
+};
+
+TEST_F(keyFixture, AListKeepsAValueCallThatAnOverlappingCallUndid) {
+  const GLfloat red[4] = {1, 0, 0, 1}, green[4] = {0, 1, 0, 1};
+  const webgl::materialState defaults;
+  for (const overlapCase &c : kOverlaps) {
+    const GLuint list = glGenLists(1);
+    glNewList(list, GL_COMPILE);
+    glMaterialfv(GL_FRONT, c.value, red);
+    glMaterialfv(c.face, c.pname, green);
+    glMaterialfv(GL_FRONT, c.value, red);
+    glEndList();
+    glCallList(list);
+    glEnable(GL_LIGHTING);
+    const webgl::materialState m = webgl::currentDrawState(false).material;
+    glDisable(GL_LIGHTING);
+    const float *got = c.value == GL_SPECULAR ? m.specular : m.diffuse;
+    EXPECT_EQ(got[0], 1) << c.name;
+    EXPECT_EQ(got[1], 0) << c.name;
+    glDeleteLists(list, 1);
+    glMaterialfv(GL_FRONT, GL_AMBIENT, defaults.ambient);
+    glMaterialfv(GL_FRONT, GL_SPECULAR, defaults.specular);
+  }
 }
 
 } // namespace

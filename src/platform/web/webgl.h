@@ -14,6 +14,10 @@
 //    here, so a frame never waits on a query to the GPU process.
 //  - The fixed-function lighting and texturing are one small shader program;
 //    the game's own GLSL 1.20 shaders are rewritten for GLSL ES on the way in.
+//  - What WebGL cannot be asked for again is kept (textures' images, shader
+//    sources, list geometry), so that a lost context is made again whole
+//    when the browser gives it back (webgl_restore.cpp; the calls into
+//    Emscripten's GL tables that takes are in webgl_backend.cpp).
 #pragma once
 
 #include <GL/gl.h>
@@ -21,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace webgl {
@@ -103,21 +108,21 @@ struct enableState {
 // lighting by id. Matrices and lighting get a new id whenever their value
 // changes, so equal keys mean equal state; the same values reached again
 // (a matrix popped back) get a new id, and only then are the values behind
-// the keys compared.
+// the keys compared. Ids are 64-bit: they never wrap round to a stale one.
+// Texturing is on when `texture` is not 0; flat shading is done to the
+// vertices before they join a batch, so it is not part of the key.
 struct drawKey {
   enum : uint32_t {
     lighting = 1,
     normalize = 2,
-    texture2d = 4,
-    flat = 8,
-    window = 16, // glyphs: vertices in normalised device coordinates
+    window = 4, // glyphs: vertices in normalised device coordinates
   };
   uint32_t bits = 0;
   GLuint texture = 0;      // bound texture, 0 when texturing has no effect
   GLuint program = 0;      // the game's own program, or 0
-  uint32_t lights = 0;     // the light and material; 0 for GL's defaults
-  uint32_t projection = 0; // 0 for the identity
-  uint32_t modelview = 0;  // 0 for the identity (geometry in eye space)
+  uint64_t lights = 0;     // the light and material; 0 for GL's defaults
+  uint64_t projection = 0; // 0 for the identity
+  uint64_t modelview = 0;  // 0 for the identity (geometry in eye space)
   bool operator==(const drawKey &o) const {
     return bits == o.bits && texture == o.texture && program == o.program &&
            lights == o.lights && projection == o.projection &&
@@ -158,7 +163,6 @@ GLint unpackAlignment();
 void currentAttributes(float normal[3], float tex[2], float colour[4]);
 void setCurrentAttributes(const float normal[3], const float tex[2],
                           const float colour[4]);
-GLuint boundTexture();
 // Loads an image into the bound texture as glTexImage2D does, its rows
 // padded to `alignment` bytes.
 void texImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
@@ -284,6 +288,58 @@ struct vertexMaterial {
 
 // --- feedback (webgl_feedback.cpp) ---
 void feedBack(shape kind, const std::vector<vertex> &geometry);
+
+// --- a lost context comes back (webgl_restore.cpp) ---
+// The browser may take WebGL's context away (a phone switching apps, a GPU
+// reset) and give it back empty. The layer keeps what it takes to make
+// again every object the game made and then makes them, as they were and
+// under the names the game holds; the game never hears of it.
+
+// One image of a texture as the game loaded it, its rows packed tight.
+struct keptImage {
+  GLint level = 0;
+  GLint internal = 0;
+  GLenum format = 0, type = 0;
+  GLsizei width = 0, height = 0;
+  std::vector<unsigned char> pixels; // empty: loaded without pixels
+};
+// A texture's images (one a level: loading a level again replaces it) and
+// parameters (one a name).
+struct keptTexture {
+  std::vector<keptImage> images;
+  std::vector<std::pair<GLenum, GLint>> parameters;
+};
+// The bytes a pixel of `format` and `type` takes; 0 for a kind the layer
+// does not keep (the image is then made again without its pixels).
+size_t pixelBytes(GLenum format, GLenum type);
+// Keeps an image as it goes to WebGL: `pixels` with rows padded to
+// `alignment` bytes.
+void keepImage(GLuint texture, GLint level, GLint internal, GLsizei w,
+               GLsizei h, GLenum format, GLenum type, const void *pixels,
+               GLint alignment);
+void keepParameter(GLuint texture, GLenum name, GLint value);
+// What is kept of `texture`, or nullptr.
+const keptTexture *kept(GLuint texture);
+// The bytes the kept images hold, all textures together.
+size_t keptBytes();
+// The game's shaders (their source as WebGL gets it) and programs.
+void keepShader(GLuint shader, GLenum kind, const std::string &source);
+void keepAttached(GLuint program, GLuint shader);
+void keepLinked(GLuint program);
+// Makes everything again on a restored context: the state, the textures,
+// the game's shaders and programs, and the layer's own objects.
+void restoreContext();
+
+// Each part's share of a restore. The layer's programs and buffers are
+// forgotten (made again on first use); a program of the game's own is
+// linked again under its name.
+void forgetDrawObjects();
+void relink(GLuint program);
+void forgetListBuffers();
+void forgetGlyphs();
+// WebGL's own state as the game set it (enables, blending, clear colour,
+// viewport, pixel storage).
+void reapplyState();
 
 } // namespace webgl
 

@@ -8,6 +8,8 @@
 
 #include <GL/gl.h>
 
+#include <cstddef>
+
 extern "C" {
 void emscripten_glActiveTexture(GLenum);
 void emscripten_glAttachShader(GLuint, GLuint);
@@ -17,6 +19,7 @@ void emscripten_glBindTexture(GLenum, GLuint);
 void emscripten_glBlendFunc(GLenum, GLenum);
 void emscripten_glBufferData(GLenum, GLsizeiptr, const void *, GLenum);
 void emscripten_glClear(GLbitfield);
+void emscripten_glClearColor(GLfloat, GLfloat, GLfloat, GLfloat);
 void emscripten_glCompileShader(GLuint);
 GLuint emscripten_glCreateProgram();
 GLuint emscripten_glCreateShader(GLenum);
@@ -194,10 +197,31 @@ inline void viewport(GLint x, GLint y, GLsizei w, GLsizei h) {
 }
 inline void clear(GLbitfield mask) { emscripten_glClear(mask); }
 inline void blendFunc(GLenum s, GLenum d) { emscripten_glBlendFunc(s, d); }
+inline void clearColor(const float c[4]) {
+  emscripten_glClearColor(c[0], c[1], c[2], c[3]);
+}
 inline void integers(GLenum name, GLint *out) {
   emscripten_glGetIntegerv(name, out);
 }
 inline void finish() { emscripten_glFinish(); }
 inline void flush() { emscripten_glFlush(); }
+
+// A lost context and its restore (webgl_backend.cpp). Emscripten's tables of
+// objects by name:
+enum class table { textures, shaders, programs, buffers };
+// Lets go of the object under `name`, which a lost context took.
+void forget(table t, GLuint name);
+// Puts a new object under `name` (a texture, shader of `shaderKind` or
+// program): the name the game holds stays good. A program keeps the ids
+// Emscripten gave its uniforms.
+void renew(table t, GLuint name, GLenum shaderKind = 0);
+// Links a renewed program, its uniforms under the ids they had.
+void linkKeepingUniformIds(GLuint program);
+// Asks again for the extensions Emscripten's GL library enables: the
+// objects it had are the lost context's.
+void renewExtensions();
+// Calls atoll_webgl_restored() whenever the canvas's context is restored.
+void listenForRestore();
+bool contextLost();
 
 } // namespace webgl::gpu

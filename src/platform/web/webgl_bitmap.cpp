@@ -6,6 +6,7 @@
 #include "platform/web/webgl.h"
 
 #include <map>
+#include <set>
 
 namespace webgl {
 
@@ -91,6 +92,19 @@ placed place(GLsizei w, GLsizei h, const GLubyte *bits) {
 }
 
 } // namespace
+
+void forgetGlyphs() {
+  rasterStore &s = R();
+  std::set<GLuint> atlases;
+  for (const auto &[bits, p] : s.glyphs)
+    atlases.insert(p.texture);
+  atlases.insert(s.atlas);
+  for (GLuint atlas : atlases)
+    gpu::forget(gpu::table::textures, atlas);
+  // Each glyph is copied into a new atlas when it is next drawn.
+  s.glyphs.clear();
+  s.atlas = 0;
+}
 
 } // namespace webgl
 

@@ -204,6 +204,7 @@ struct drawStore {
   std::vector<plainVertex> plain;
   shape waitingKind = shape::triangles;
   drawState waitingState;
+  bool listening = false; // for a restored context
 };
 
 drawStore &D() {
@@ -632,6 +633,9 @@ void prepare() {
   drawStore &s = D();
   if (s.stream != 0)
     return;
+  if (!s.listening)
+    gpu::listenForRestore();
+  s.listening = true;
   gpu::genBuffer(&s.stream);
   gpu::genBuffer(&s.indexBuffer);
   for (GLuint i = aPosition; i < aAmbient; ++i)
@@ -664,7 +668,7 @@ void submitFlatIndexed(std::vector<vertex> &vertices, const uint32_t *indices,
 void submitWindow(GLuint texture, const std::vector<vertex> &geometry) {
   // Unlit, textured with the glyphs, with no matrix.
   drawKey key;
-  key.bits = drawKey::window | drawKey::texture2d;
+  key.bits = drawKey::window;
   key.texture = texture;
   waitWith(key, shape::triangles, [&key] {
     drawState d;
@@ -737,6 +741,30 @@ void deleteBuffer(GLuint buffer) {
   for (GLuint *name : {&b.arrayBuffer, &b.vertexPointers, &b.materialPointers})
     if (*name == buffer)
       *name = 0;
+}
+
+void forgetDrawObjects() {
+  drawStore &s = D();
+  for (GLuint &program : s.fixed) {
+    gpu::forget(gpu::table::programs, program);
+    program = 0;
+  }
+  for (GLuint *buffer : {&s.stream, &s.indexBuffer}) {
+    gpu::forget(gpu::table::buffers, *buffer);
+    *buffer = 0;
+  }
+  // A fresh context has nothing bound and no array enabled; a program's
+  // uniforms are asked for again, and set whole on its next draw.
+  s.bound = bindings();
+  s.programs.clear();
+}
+
+void relink(GLuint program) {
+  bindAttributes(program);
+  gpu::linkKeepingUniformIds(program);
+  D().programs.erase(program);
+  if (gpu::programParameter(program, GL_LINK_STATUS))
+    info(program);
 }
 
 void makeCurrent(GLuint program) {
@@ -839,12 +867,20 @@ void glShaderSource(GLuint shader, GLsizei count, const GLchar *const *strings,
       source += strings[i];
   }
   auto kind = D().shaderKinds.find(shader);
-  if (kind != D().shaderKinds.end())
+  if (kind != D().shaderKinds.end()) {
     source = rewriteShader(kind->second, source);
+    keepShader(shader, kind->second, source);
+  }
   gpu::shaderSource(shader, source.c_str());
 }
 
+void glAttachShader(GLuint program, GLuint shader) {
+  keepAttached(program, shader);
+  gpu::attachShader(program, shader);
+}
+
 void glLinkProgram(GLuint program) {
+  keepLinked(program);
   bindAttributes(program);
   gpu::linkProgram(program);
   D().programs.erase(program);

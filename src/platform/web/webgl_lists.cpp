@@ -1,8 +1,9 @@
 // Display lists. A list is the state calls made while it was compiled, in
 // order, with its geometry between them. The geometry is assembled into
 // triangles and lines once, in both shadings (the shade model in force when
-// the list is called decides), and uploaded into a buffer on first use,
-// which keeps no copy of its own. Consecutive primitives with no state call
+// the list is called decides), and uploaded into a buffer on first use. The
+// geometry stays kept beside its buffer: a lost context takes the buffer,
+// and the list uploads it again. Consecutive primitives with no state call
 // between them are one draw.
 #include "platform/web/webgl.h"
 
@@ -35,7 +36,7 @@ struct segment {
 struct displayList {
   std::vector<listCall> calls;
   std::vector<segment> segments;
-  // Until each is uploaded: a buffer holds them from then on.
+  // Uploaded into a buffer on first use, and kept for a lost context.
   std::vector<vertex> smooth, flat;
   std::vector<vertexMaterial> materials; // one per vertex, when ownMaterial
   bool ownMaterial = false;
@@ -71,11 +72,36 @@ listStore &L() {
 
 void playAttributes(const float *a) { setCurrentAttributes(a, a + 3, a + 5); }
 
-// Uploads `values` into a new buffer, and lets their copy go.
-template <typename T> GLuint upload(std::vector<T> &values) {
-  const GLuint buffer = makeBuffer(values.data(), values.size() * sizeof(T));
-  std::vector<T>().swap(values);
-  return buffer;
+// What one half of a keyed call's key names, as bits: a face (GL_FRONT and
+// GL_BACK one each, GL_FRONT_AND_BACK both) or a material value
+// (GL_AMBIENT_AND_DIFFUSE both of GL_AMBIENT's and GL_DIFFUSE's). Other
+// keys name only themselves: 0.
+unsigned keyBits(float half) {
+  switch (static_cast<GLenum>(half)) {
+  case GL_FRONT:
+  case GL_AMBIENT:
+    return 1;
+  case GL_BACK:
+  case GL_DIFFUSE:
+    return 2;
+  case GL_FRONT_AND_BACK:
+  case GL_AMBIENT_AND_DIFFUSE:
+    return 3;
+  default:
+    return 0;
+  }
+}
+bool sameOrShared(float a, float b) {
+  return a == b || (keyBits(a) & keyBits(b)) != 0;
+}
+// Whether calls keyed `a` and `b` set some value in common.
+bool overlapping(std::pair<float, float> a, std::pair<float, float> b) {
+  return sameOrShared(a.first, b.first) && sameOrShared(a.second, b.second);
+}
+
+// Uploads `values` into a new buffer.
+template <typename T> GLuint upload(const std::vector<T> &values) {
+  return makeBuffer(values.data(), values.size() * sizeof(T));
 }
 
 void drawSegment(displayList &list, const segment &seg) {
@@ -176,6 +202,15 @@ void playCallList(const float *a) { callList(static_cast<GLuint>(a[0])); }
 
 bool compilingList() { return L().compiling != 0; }
 
+void forgetListBuffers() {
+  for (auto &[name, list] : L().lists)
+    for (GLuint *buffer :
+         {&list.smoothBuffer, &list.flatBuffer, &list.materialBuffer}) {
+      gpu::forget(gpu::table::buffers, *buffer);
+      *buffer = 0;
+    }
+}
+
 bool record(recordedCall call, const float *args, int count,
             bool setsKeyedValue) {
   listStore &s = L();
@@ -194,6 +229,15 @@ bool record(recordedCall call, const float *args, int count,
     auto found = s.keyed.find(key);
     if (found != s.keyed.end() && found->second == value)
       return true;
+    // This call changes what calls keyed otherwise but overlapping it set
+    // (GL_FRONT_AND_BACK over GL_FRONT, GL_AMBIENT_AND_DIFFUSE over
+    // GL_DIFFUSE): what they set is no longer known to stand.
+    for (auto it = s.keyed.begin(); it != s.keyed.end();)
+      if (it->first.first == call && it->first.second != key.second &&
+          overlapping(it->first.second, key.second))
+        it = s.keyed.erase(it);
+      else
+        ++it;
     s.keyed[key] = value;
   }
   listCall c;

@@ -25,7 +25,7 @@ namespace {
 // so popping back to it gives the id it had.
 struct trackedMatrix {
   mat4 m;
-  uint32_t id;
+  uint64_t id;
 };
 
 struct stateStore {
@@ -33,23 +33,25 @@ struct stateStore {
   bool flat = false;
   // Ids: 0 is the identity's and the default lighting's, which the layer's
   // own draws take without asking.
-  uint32_t lastId = 0;
+  uint64_t lastId = 0;
   std::vector<trackedMatrix> modelview{{mat4::identity(), ++lastId}};
   std::vector<trackedMatrix> projection{{mat4::identity(), ++lastId}};
-  std::vector<trackedMatrix> textureMatrix{{mat4::identity(), ++lastId}};
   GLenum matrixMode = GL_MODELVIEW;
   materialState material;
   lightState light;
-  uint32_t lights = ++lastId;
+  uint64_t lights = ++lastId;
   // The modelview's normal matrix and the id of the modelview it is for.
   float normalMatrix[9];
-  uint32_t normalMatrixOf = 0;
+  uint64_t normalMatrixOf = 0;
   GLuint boundTexture = 0;
   bool boundHasImage = false;
   std::set<GLuint> texturesWithImage;
   GLuint program = 0;
   GLint viewport[4] = {0, 0, 0, 0};
   GLint unpackAlignment = 4, packAlignment = 4;
+  // Set in WebGL at once, and kept for a restored context.
+  GLenum blend[2] = {GL_ONE, GL_ZERO};
+  float clearColour[4] = {0, 0, 0, 0};
   float normal[3] = {0, 0, 1};
   float tex[2] = {0, 0};
   float colour[4] = {1, 1, 1, 1};
@@ -69,18 +71,22 @@ stateStore &S() {
   return s;
 }
 
-std::vector<trackedMatrix> &currentStack() {
+// The stack the matrix calls work on; none for the texture matrix, which
+// the game never sets and nothing would read: its calls do nothing.
+std::vector<trackedMatrix> *currentStack() {
   stateStore &s = S();
   if (s.matrixMode == GL_PROJECTION)
-    return s.projection;
-  if (s.matrixMode == GL_TEXTURE)
-    return s.textureMatrix;
-  return s.modelview;
+    return &s.projection;
+  if (s.matrixMode == GL_MODELVIEW)
+    return &s.modelview;
+  return nullptr;
 }
 
 void changeMatrix(const mat4 &m) {
   stateStore &s = S();
-  trackedMatrix &t = currentStack().back();
+  if (currentStack() == nullptr)
+    return;
+  trackedMatrix &t = currentStack()->back();
   if (t.m == m)
     return;
   t.m = m;
@@ -207,9 +213,7 @@ drawKey currentKey(bool objectSpace) {
   const enableState &e = s.enables;
   drawKey k;
   k.bits = (e.lighting ? drawKey::lighting : 0) |
-           (e.normalize ? drawKey::normalize : 0) |
-           (e.texture2d ? drawKey::texture2d : 0) |
-           (s.flat ? drawKey::flat : 0);
+           (e.normalize ? drawKey::normalize : 0);
   k.texture = e.texture2d && s.boundHasImage ? s.boundTexture : 0;
   k.program = s.program;
   // A program of the game's own may read the light too.
@@ -268,8 +272,6 @@ void setCurrentAttributes(const float normal[3], const float tex[2],
   std::memcpy(s.tex, tex, sizeof s.tex);
   std::memcpy(s.colour, colour, sizeof s.colour);
 }
-
-GLuint boundTexture() { return S().boundTexture; }
 
 GLint unpackAlignment() { return S().unpackAlignment; }
 
@@ -333,6 +335,8 @@ void texImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
       gpu::texImage2D(target, level, GL_LUMINANCE_ALPHA, w, h, border,
                       GL_LUMINANCE_ALPHA, type, la.data());
     });
+    keepImage(s.boundTexture, level, GL_LUMINANCE_ALPHA, w, h,
+              GL_LUMINANCE_ALPHA, type, la.data(), 1);
     return;
   }
   // GL 1.0's component counts as internal formats: WebGL wants the format.
@@ -345,6 +349,23 @@ void texImage(GLenum target, GLint level, GLint internal, GLsizei w, GLsizei h,
     gpu::texImage2D(target, level, internalFormat, w, h, border, format, type,
                     pixels);
   });
+  keepImage(s.boundTexture, level, internalFormat, w, h, format, type, pixels,
+            alignment);
+}
+
+void reapplyState() {
+  const stateStore &s = S();
+  gpu::pixelStore(GL_UNPACK_ALIGNMENT, s.unpackAlignment);
+  gpu::pixelStore(GL_PACK_ALIGNMENT, s.packAlignment);
+  const enableState &e = s.enables;
+  for (const auto &[cap, on] :
+       {std::pair{GL_DEPTH_TEST, e.depthTest}, std::pair{GL_BLEND, e.blend},
+        std::pair{GL_CULL_FACE, e.cullFace}})
+    if (on)
+      gpu::enable(cap);
+  gpu::blendFunc(s.blend[0], s.blend[1]);
+  gpu::clearColor(s.clearColour);
+  gpu::viewport(s.viewport[0], s.viewport[1], s.viewport[2], s.viewport[3]);
 }
 
 } // namespace webgl
@@ -410,9 +431,9 @@ void glLoadIdentity() {
 void glMultMatrixf(const GLfloat *m) {
   mat4 b;
   std::memcpy(b.m, m, sizeof b.m);
-  if (record(playMultMatrix, m, 16))
+  if (record(playMultMatrix, m, 16) || currentStack() == nullptr)
     return;
-  changeMatrix(currentStack().back().m * b);
+  changeMatrix(currentStack()->back().m * b);
 }
 
 void glMultMatrixd(const GLdouble *m) {
@@ -423,16 +444,16 @@ void glMultMatrixd(const GLdouble *m) {
 }
 
 void glPushMatrix() {
-  if (recorded(playPushMatrix, {}))
+  if (recorded(playPushMatrix, {}) || currentStack() == nullptr)
     return;
-  std::vector<trackedMatrix> &stack = currentStack();
+  std::vector<trackedMatrix> &stack = *currentStack();
   stack.push_back(stack.back());
 }
 
 void glPopMatrix() {
-  if (recorded(playPopMatrix, {}))
+  if (recorded(playPopMatrix, {}) || currentStack() == nullptr)
     return;
-  std::vector<trackedMatrix> &stack = currentStack();
+  std::vector<trackedMatrix> &stack = *currentStack();
   // Popping the last matrix is an error in GL, which leaves it as it is.
   if (stack.size() < 2)
     return;
@@ -591,7 +612,19 @@ void glClear(GLbitfield mask) {
 void glBlendFunc(GLenum s, GLenum d) {
   unrecordable("glBlendFunc");
   flush();
+  S().blend[0] = s;
+  S().blend[1] = d;
   gpu::blendFunc(s, d);
+}
+
+void glClearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+  unrecordable("glClearColor");
+  float *c = S().clearColour;
+  c[0] = r;
+  c[1] = g;
+  c[2] = b;
+  c[3] = a;
+  gpu::clearColor(c);
 }
 
 void glPolygonMode(GLenum, GLenum) {
@@ -784,11 +817,16 @@ void glBindTexture(GLenum target, GLuint name) {
 }
 
 void glTexParameteri(GLenum target, GLenum pname, GLint value) {
+  // A batch still waiting to be drawn with this texture must be drawn with
+  // the parameters it had.
+  flushUsing(S().boundTexture);
   bindTexture(S().boundTexture);
   // WebGL has no GL_CLAMP; the game's textures clamp to their edge.
   if (value == GL_CLAMP)
     value = GL_CLAMP_TO_EDGE;
   gpu::texParameter(target, pname, value);
+  if (target == GL_TEXTURE_2D)
+    keepParameter(S().boundTexture, pname, value);
 }
 
 void glTexParameterf(GLenum target, GLenum pname, GLfloat value) {

@@ -1,6 +1,6 @@
 // The server under clients that do not play along, on real loopback sockets:
 // one that floods and never reads, one that a large broadcast cannot reach,
-// one whose queue stops moving.
+// one whose queue stops moving, one that reads slowly behind its queue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -407,7 +407,9 @@ std::string describe(const uint8_t *p, size_t have) {
   if (have == 0)
     return "nothing";
   size_t length = framedLength(p, have);
-  if (have < 12 || length == 0 || length == notAPacket || length == unframed)
+  if (length == 0)
+    return "the start of a packet, cut short";
+  if (length == notAPacket || length == unframed)
     return "bytes that start no packet";
   std::string what;
   bool whole = true; // every byte where the packet puts it

@@ -445,6 +445,9 @@ std::string describe(const uint8_t *p, size_t have) {
 // queue still holds bytes that must go first.
 TEST(SlowReader, GetsEveryPacketWholeAndInOrderBehindItsQueue) {
   Served s;
+  // A small receive buffer, but not the smallest: behind a window that
+  // small the sender waits for its probe timer between reads, and the queue
+  // would stand still long enough for the server to close the client.
   Fd slow = connectLoopback(s.srv.localPort(), 4096);
   netsys::setNoDelay(slow.fd);
   ASSERT_NO_FATAL_FAILURE(s.admit(1));

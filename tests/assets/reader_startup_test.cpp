@@ -52,6 +52,27 @@ TEST(ReaderStartupTest, WithoutShaderSupportTheGameGoesOnWithout) {
   EXPECT_EQ(r.err.find("INFO: Loading Shaders"), std::string::npos);
 }
 
+// A texture whose header claims more bytes than a block can hold (its pixel
+// count fits in 32 bits, three bytes a pixel do not) is refused by name and
+// replaced by the safety texture; start-up goes on to the menu.
+TEST(ReaderStartupTest, ATextureTooLargeToHoldIsReplacedAndStartUpGoesOn) {
+  TempDir dir;
+  MiniDataOptions o;
+  o.replace["textures/palm.bmp"] =
+      bmpFile(30000, 30000, 24, std::string(48, '\x11'));
+  writeMiniData(dir.path(), o);
+  ProcessResult r = runAtoll(dir.path(), 60, {}, startUpEnded);
+  EXPECT_TRUE(r.stoppedWhenDone) << "status " << r.status << "\n" << r.err;
+  EXPECT_NE(r.err.find("Loading texture 'textures/palm.bmp'...\n"
+                       "biWidth: 30000\nbiHeight: 30000\nbiBitCount: 24\n"
+                       "ERROR: bad image size.\n"
+                       "Loading safety texture 'textures/oops.bmp'...\n"
+                       "biWidth: 4\nbiHeight: 4\nbiBitCount: 24\n"
+                       "Loading texture '"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST(ReaderStartupTest, FatalAssetErrorsEndStartUpWithTheirStatus) {
   struct {
     const char *what;

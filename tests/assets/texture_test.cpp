@@ -99,12 +99,34 @@ TEST_F(TextureTest, UnusableHeadersFallBackAfterTheirHeaderLines) {
       {-2, -2, 24, "ERROR: bad image size.\n"},       // positive product
       {INT32_MIN, INT32_MIN, 24, "ERROR: bad image size.\n"},
       {INT32_MAX, INT32_MAX, 24, "ERROR: bad image size.\n"},
+      // The block's limit is in bytes, three a pixel: pixel counts that fit
+      // in 32 bits whose blocks do not, on both sides of the largest pixel
+      // count 32 bits hold. One pixel fewer than 715827883 makes the largest
+      // block that fits: see the fatal cases below.
+      {30000, 30000, 24, "ERROR: bad image size.\n"},
+      {715827883, 1, 24, "ERROR: bad image size.\n"},
+      {1, 715827883, 24, "ERROR: bad image size.\n"},
+      {INT32_MAX, 1, 24, "ERROR: bad image size.\n"},
+      {65536, 32768, 24, "ERROR: bad image size.\n"},
   };
   for (const auto &c : cases) {
     SCOPED_TRACE(c.error + std::to_string(c.width) + "x" +
                  std::to_string(c.height));
     folder.write("textures/bad.bmp",
                  bmpFile(c.width, c.height, c.bits, std::string(64, '\x11')));
+    // A header the reader takes goes on to a read that ends the process:
+    // it is reported here, by its size, instead.
+    bmpImage image;
+    std::ostringstream log;
+    bmpResult read = readBmp("textures/bad.bmp", &image, log);
+    std::free(image.pixels);
+    if (read != (c.bits == 24 ? bmpBadSize : bmpNot24Bit)) {
+      const char *const results[] = {"loaded",   "missing",    "not 24-bit",
+                                     "bad size", "short read", "no memory"};
+      ADD_FAILURE() << "the header is not refused: the reader says "
+                    << results[read];
+      continue;
+    }
     ConsoleCapture console;
     GLuint name = loadTexture("textures/bad.bmp", 0);
     console.stop();
@@ -361,6 +383,12 @@ TEST(TextureDeathTest, FatalErrorsEndTheProcessWithTheirStatus) {
       {"pixel block cut short", true, bmpFile(2, 2, 24, std::string(11, 'x')),
        "", -5, "ERROR: can not read texture\\.$"},
       {"header cut short", true, std::string(30, 'x'), "", -5,
+       "ERROR: can not read texture\\.$"},
+      // The largest block 32 bits hold passes the size guard; the file is
+      // too short for it.
+      {"the largest block in a short file", true,
+       bmpFile(715827882, 1, 24, std::string(64, 'x')), "", -5,
+       "biWidth: 715827882\nbiHeight: 1\nbiBitCount: 24\n"
        "ERROR: can not read texture\\.$"},
       {"safety texture missing", false, "", "", -2,
        "ERROR: file does not exist\\.\n$"},

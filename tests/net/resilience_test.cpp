@@ -1,6 +1,6 @@
 // The server under clients that do not play along, on real loopback sockets:
 // one that floods and never reads, one that a large broadcast cannot reach,
-// one whose queue stops moving.
+// one whose queue stops moving, one that reads slowly behind its queue.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -341,4 +341,186 @@ TEST_F(SlowClient, OneWhoseQueueDoesNotMoveForFiveSecondsIsClosed) {
   EXPECT_EQ(s.srv.clients[1].connected, 1);
   EXPECT_GT(prober->trips(), 0) << "the other client was served meanwhile";
   EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+}
+
+namespace {
+// What the server was asked to send one client, packet by packet, and what
+// reached it: the delta batches carry their serial number in every record, so
+// a batch that arrives out of place, cut or mixed with another shows which.
+struct Stream {
+  std::vector<std::vector<uint8_t>> sent;
+  std::vector<uint8_t> got;
+  uint16_t serial = 0;
+
+  // Broadcasts one batch of `records` deltas and notes its bytes, header
+  // written out by hand.
+  void broadcast(Served &s, size_t records) {
+    std::vector<uint8_t> packet(12, 0);
+    packet[0] = 0x23;
+    packet[1] = 21;
+    packet[7] = static_cast<uint8_t>(records);
+    for (size_t r = 0; r < records; r++) {
+      gDelta_data d;
+      for (size_t i = 0; i < sizeof d.bytes; i++)
+        d.bytes[i] = static_cast<uint8_t>(serial * 7 + r * 3 + i);
+      d.bytes[0] = static_cast<uint8_t>(serial);
+      d.bytes[1] = static_cast<uint8_t>(serial >> 8);
+      d.bytes[2] = static_cast<uint8_t>(r);
+      s.game.deltas.push_back(d);
+      packet.insert(packet.end(), d.bytes, d.bytes + sizeof d.bytes);
+    }
+    seal(packet);
+    s.srv.sendDeltas();
+    sent.push_back(packet);
+    serial++;
+  }
+  // Notes the errorReply the server owes for a malformed packet.
+  void reply() {
+    std::vector<uint8_t> packet(24, 0);
+    packet[0] = 0x23;
+    packet[1] = 1;
+    sent.push_back(packet);
+  }
+  size_t sentBytes() const {
+    size_t n = 0;
+    for (const auto &p : sent)
+      n += p.size();
+    return n;
+  }
+  // Reads what has arrived on fd, if anything, in one receive; false once
+  // the connection has ended.
+  bool readSome(int fd) {
+    if (staysQuiet(fd, 0))
+      return true;
+    uint8_t chunk[65536];
+    long n = netsys::recvSome(fd, chunk, sizeof chunk);
+    if (n <= 0)
+      return false;
+    got.insert(got.end(), chunk, chunk + n);
+    return true;
+  }
+};
+
+// A packet as a person reads it: its kind, and for a delta batch its serial
+// and record count.
+std::string describe(const uint8_t *p, size_t have) {
+  if (have == 0)
+    return "nothing";
+  size_t length = framedLength(p, have);
+  if (length == 0)
+    return "the start of a packet, cut short";
+  if (length == notAPacket || length == unframed)
+    return "bytes that start no packet";
+  std::string what;
+  bool whole = true; // every byte where the packet puts it
+  if (p[1] == errorReply) {
+    what = "an errorReply";
+    for (size_t i = 2; i < std::min(have, errorReplySize); i++)
+      whole = whole && p[i] == 0;
+  } else if (p[1] == deltaBatch) {
+    what = "delta batch " + std::to_string(p[12] | p[13] << 8) + " of " +
+           std::to_string(p[7]) + " records";
+    for (size_t r = 0; r < p[7] && 12 + 16 * r + 3 <= have; r++) {
+      const uint8_t *record = p + 12 + 16 * r;
+      whole =
+          whole && record[0] == p[12] && record[1] == p[13] && record[2] == r;
+    }
+    whole = whole && (have < length || checkPacket(p, length));
+  } else {
+    what = "a packet of kind " + std::to_string(p[1]);
+  }
+  if (!whole)
+    what += ", with bytes of other packets in it";
+  if (have < length)
+    return what + ", cut short";
+  return what;
+}
+
+} // namespace
+
+// A client that reads slowly, so that bytes wait in its queue: broadcasts and
+// the replies to its own packets, sent in between, reach it whole and in the
+// order the server was asked to send them. The broadcasts that matter come
+// right after the client has read, when its socket has room again while the
+// queue still holds bytes that must go first.
+TEST(SlowReader, GetsEveryPacketWholeAndInOrderBehindItsQueue) {
+  Served s;
+  // A small receive buffer, but not the smallest: behind a window that
+  // small the sender waits for its probe timer between reads, and the queue
+  // would stand still long enough for the server to close the client.
+  Fd slow = connectLoopback(s.srv.localPort(), 4096);
+  netsys::setNoDelay(slow.fd);
+  ASSERT_NO_FATAL_FAILURE(s.admit(1));
+  // A small send buffer on the server's side too, so that the queue fills
+  // after a few packets instead of megabytes.
+  int small = 4096;
+  setsockopt(s.srv.clients[0].sock, SOL_SOCKET, SO_SNDBUF,
+             reinterpret_cast<const char *>(&small), sizeof small);
+  StderrCapture quiet; // the moves are reported there
+  Stream stream;
+  auto served = [&] {
+    return s.srv.clients.size() == 1 && s.srv.clients[0].connected;
+  };
+  auto queue = [&] { return s.srv.clients[0].out.size(); };
+
+  // Each round: the queue is topped up with batches of every size (a few
+  // kilobytes, which the reads below keep moving), the client reads once,
+  // the server broadcasts, and the client's move that draws an errorReply
+  // is handled.
+  const int rounds = 40;
+  int behindQueue = 0; // broadcasts the socket took bytes of, queue not empty
+  for (int round = 0; round < rounds; round++) {
+    while (served() && queue() < 4096)
+      stream.broadcast(s, 1 + (stream.serial * 17) % maxDeltaRecords);
+    ASSERT_TRUE(served()) << "closed in round " << round;
+    ASSERT_TRUE(stream.readSome(slow.fd));
+    size_t before = queue(), records = 1 + (round * 5) % maxDeltaRecords;
+    stream.broadcast(s, records);
+    ASSERT_TRUE(served()) << "closed in round " << round;
+    behindQueue += before > 0 && queue() < before + 12 + 16 * records;
+    // A NaN speed draws the reply; the good move after it shows that both
+    // were handled.
+    std::vector<uint8_t> block =
+        movePacket(1, 0.0, std::numeric_limits<double>::quiet_NaN());
+    std::vector<uint8_t> move = movePacket(1, 0.5, round + 1.0);
+    block.insert(block.end(), move.begin(), move.end());
+    ASSERT_EQ(netsys::sendSome(slow.fd, block.data(), block.size(), false),
+              static_cast<long>(block.size()));
+    ASSERT_TRUE(pollUntil(
+        s.srv, [&] { return s.game.players[0].motion.y == round + 1.0; }))
+        << "round " << round;
+    stream.reply();
+  }
+  // Then it reads at full speed until everything has come, on a thread of
+  // its own while the server polls.
+  const size_t total = stream.sentBytes();
+  std::atomic<bool> done{false};
+  std::thread reader([&] {
+    while (stream.got.size() < total && !staysQuiet(slow.fd, kHangMs) &&
+           stream.readSome(slow.fd))
+      ;
+    done = true;
+  });
+  auto hang = Clock::now() + seconds(60);
+  while (!done && served() && Clock::now() < hang)
+    s.poll();
+  reader.join();
+  quiet.stop();
+
+  EXPECT_GE(behindQueue, rounds / 2)
+      << "broadcasts the socket took bytes of while the queue held some";
+  EXPECT_TRUE(s.errors.empty()) << s.errors.front();
+  size_t at = 0, n = 0;
+  for (; n < stream.sent.size(); n++) {
+    const std::vector<uint8_t> &p = stream.sent[n];
+    if (stream.got.size() - at < p.size() ||
+        !std::equal(p.begin(), p.end(), stream.got.begin() + at))
+      break;
+    at += p.size();
+  }
+  EXPECT_EQ(n, stream.sent.size())
+      << "packet " << n << " of " << stream.sent.size() << " should be "
+      << describe(stream.sent[n].data(), stream.sent[n].size()) << "; arrived: "
+      << describe(stream.got.data() + at, stream.got.size() - at);
+  EXPECT_EQ(stream.got.size(), total) << "bytes received against bytes sent";
 }

@@ -139,6 +139,44 @@ TEST_F(HudTest, ADeadHeroGetsYouDiedInRedAndTheMusicStops) {
   Mix_FreeMusic(music);
 }
 
+// What a test that runs the game's step leaves: the enemies, the effects and
+// the game time.
+struct StepCleanup {
+  ~StepCleanup() {
+    for (playerstate *e : enemyList)
+      delete e;
+    enemyList.clear();
+    deleteWorldEffects(*gWorld);
+    gameTime = 0;
+  }
+};
+
+// The band of the window where the counters stand (overlay y 25 to 70), as
+// RGB bytes, bottom row first.
+const int kBandY = 530, kBandHeight = 46;
+std::vector<unsigned char> counterBand() {
+  std::vector<unsigned char> px(800 * kBandHeight * 3);
+  glFinish();
+  glReadBuffer(GL_BACK);
+  glPixelStorei(GL_PACK_ALIGNMENT, 1);
+  glReadPixels(0, kBandY, 800, kBandHeight, GL_RGB, GL_UNSIGNED_BYTE,
+               px.data());
+  glPixelStorei(GL_PACK_ALIGNMENT, 4);
+  return px;
+}
+
+// Whether columns x0 to x1 - 1 of two bands hold the same pixels.
+bool sameColumns(const std::vector<unsigned char> &a,
+                 const std::vector<unsigned char> &b, int x0, int x1) {
+  for (int y = 0; y < kBandHeight; ++y) {
+    size_t from = (static_cast<size_t>(y) * 800 + x0) * 3;
+    size_t to = from + static_cast<size_t>(x1 - x0) * 3;
+    if (!std::equal(a.begin() + from, a.begin() + to, b.begin() + from))
+      return false;
+  }
+  return true;
+}
+
 // Red pixels of the overlay in the box where "YOU DIED" stands (its first
 // glyph at overlay (385, 300), 24-pixel Times Roman rising from there).
 int redPixelsWhereYouDiedStands() {
@@ -158,15 +196,7 @@ int redPixelsWhereYouDiedStands() {
 // once none is left the overlay says "YOU DIED" in red.
 TEST_F(HudTest, EnemyFireThroughTheStepKillsTheHeroAndYouDiedIsDrawn) {
   AudioDevice device; // the dead hero's overlay halts the music
-  struct cleanup {
-    ~cleanup() {
-      for (playerstate *e : enemyList)
-        delete e;
-      enemyList.clear();
-      deleteWorldEffects(*gWorld);
-      gameTime = 0;
-    }
-  } cleanupAfter;
+  StepCleanup cleanupAfter;
   gWorld->start(0);
   gWorld->gridUpdate(hero, 1);
   rangedAI *shooter = new rangedAI();
@@ -193,6 +223,71 @@ TEST_F(HudTest, EnemyFireThroughTheStepKillsTheHeroAndYouDiedIsDrawn) {
 
   drawOverlay();
   EXPECT_GT(redPixelsWhereYouDiedStands(), 100);
+}
+
+// The counters read their values, character by character: each counter's
+// part of the overlay, read back, against the text it should read drawn by
+// GLUT alone at the raster position the overlay used (the same bitmaps at
+// the same place give the same pixels, and a wrong digit changes them). The
+// kills are made by the game's step, which counts the dead enemies it
+// removes.
+TEST_F(HudTest, CountersShowTheHealthKillsAndFrameRateTheyCount) {
+  StepCleanup cleanupAfter;
+  gWorld->start(0);
+  gWorld->gridUpdate(hero, 1);
+  const struct {
+    int health, kills;
+    float fps;
+    const char *texts[3]; // health, kills, frame rate
+  } cases[] = {
+      {87, 3, 12.5f, {"Health: 87", "Kills: 3", "FPS: 12.500000"}},
+      {100, 0, 60.0f, {"Health: 100", "Kills: 0", "FPS: 60.000000"}},
+      {5, 12, 0.25f, {"Health: 5", "Kills: 12", "FPS: 0.250000"}},
+      {64, 21, 1234.5f, {"Health: 64", "Kills: 21", "FPS: 1234.500000"}},
+  };
+  // Where each counter starts (overlay x) and the column where the next
+  // one's part begins.
+  const float starts[3] = {160, 400, 560};
+  const int ends[3] = {395, 555, 800};
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.texts[0] + std::string(", ") + c.texts[1]);
+    hero->kills = 0;
+    for (int k = 0; k < c.kills; ++k) {
+      meleeAI *dead = new meleeAI();
+      initCharacter(dead, 0, 200, 0, vec2(30, 30), vec2(0, 0));
+      enemyList.push_back(dead);
+    }
+    gameStep();
+    ASSERT_EQ(hero->kills, c.kills) << "the step counts the dead it removes";
+    hero->health = static_cast<uint8_t>(c.health);
+    fps = c.fps;
+
+    std::vector<bitmapMark> marks = captureBitmaps([] { drawHud(); });
+    drawOverlay();
+    std::vector<unsigned char> shown = counterBand();
+
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_LIGHTING);
+    glDisable(GL_TEXTURE_2D);
+    glColor3f(0, 0, 0);
+    for (int t = 0; t < 3; ++t) {
+      auto first = std::find_if(marks.begin(), marks.end(), [&](const auto &m) {
+        return std::fabs(m.x - starts[t]) < 0.01f &&
+               std::fabs(m.y - (600 - 600.0f / 11)) < 0.01f;
+      });
+      ASSERT_NE(first, marks.end()) << "no text starts at x " << starts[t];
+      glWindowPos3f(first->x, first->y, first->z);
+      glutBitmapString(GLUT_BITMAP_TIMES_ROMAN_24,
+                       reinterpret_cast<const unsigned char *>(c.texts[t]));
+    }
+    std::vector<unsigned char> expected = counterBand();
+    for (int t = 0; t < 3; ++t)
+      EXPECT_TRUE(sameColumns(shown, expected, static_cast<int>(starts[t]) - 5,
+                              ends[t]))
+          << "the counter at x " << starts[t] << " does not read \""
+          << c.texts[t] << "\"";
+  }
 }
 
 struct barCase {

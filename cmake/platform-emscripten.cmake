@@ -9,7 +9,11 @@ set(ATOLL_PLATFORM_SOURCES
   src/platform/web/webgl_draw.cpp src/platform/web/webgl_feedback.cpp
   src/platform/web/webgl_immediate.cpp src/platform/web/webgl_lists.cpp
   src/platform/web/webgl_state.cpp
-  src/platform/process_web.cpp src/platform/window_web.cpp)
+  src/platform/process_web.cpp src/platform/window_web.cpp
+  src/platform/audio_web.cpp)
+# Sound goes through the page's Web Audio module instead of Emscripten's
+# SDL_mixer, which plays every sound through an <audio> element of its own.
+set(ATOLL_PLATFORM_REPLACES src/audio/audio.cpp)
 # GLUT's bitmap fonts (src/platform/web/webgl_fonts.cpp) come with their
 # generated table (cmake/webfonts.cmake), added in atoll_platform_targets().
 set(ATOLL_MEDIA_LIBS)

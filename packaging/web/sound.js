@@ -11,7 +11,8 @@
 //   a play beyond that is dropped, as the desktop's mixer drops it;
 // - prepareMusic(name, bytes) at start-up, startMusic(name, bytes) when a
 //   game starts, stopMusic() when the hero dies: the looping beach track,
-//   decoded by the browser (MP3) once.
+//   decoded by the browser (MP3) once;
+// - close(): the game has ended, and its sound with it.
 // Every sound comes out at the desktop's level: its mixer is mono, so a
 // sound sounds in both speakers at full level (a mono source into a stereo
 // output is copied to both), never through a panner.
@@ -218,6 +219,16 @@
     }
   }
 
+  // The game has ended: its sound ends with it, as the desktop's ends with
+  // its process.
+  function close() {
+    stopMusic();
+    if (context && context.state !== 'closed') {
+      var r = context.close();
+      if (r && r.catch) r.catch(function () {});
+    }
+  }
+
   // The sounds started, by name, while a test keeps the list.
   var sound = (window.AtollSound = {
     Mixer: Mixer,
@@ -228,6 +239,7 @@
     prepareMusic: prepareMusic,
     startMusic: startMusic,
     stopMusic: stopMusic,
+    close: close,
     started: null,
     get context() {
       return context;

@@ -11,6 +11,7 @@
 
 #include <SDL/SDL.h>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 Mix_Chunk *smiteSound = nullptr;
@@ -56,6 +57,11 @@ EM_JS(void, pageMusicStop, (), {
   var sound = globalThis.AtollSound;
   if (sound) sound.stopMusic();
 });
+
+EM_JS(void, pageSoundClose, (), {
+  var sound = globalThis.AtollSound;
+  if (sound) sound.close();
+});
 // clang-format on
 
 const char *const kMusicPath = "music/beach.mp3";
@@ -76,6 +82,8 @@ bool readWhole(const char *path, std::vector<unsigned char> &bytes) {
   return ok;
 }
 
+void closeSound() { pageSoundClose(); }
+
 void reportLoadFailure(const char *name) {
   // Every sound message names Mix_LoadMUS, the chunks' too, with SDL's
   // error text as the browser's SDL gives it.
@@ -92,6 +100,9 @@ void reportLoadFailure(const char *name) {
 // track is reported when the game starts, as on the desktop.
 void initAudio() {
   pageSoundOpen();
+  // The desktop's sound ends with its process; the page lives on after the
+  // game has ended, and its sound would too.
+  atexit(closeSound);
   std::vector<unsigned char> bytes;
   if (readWhole(kMusicPath, bytes))
     pageMusicPrepare(kMusicName, bytes.data(), bytes.size());

@@ -504,7 +504,7 @@ function soundInEveryEngine(name, engine, menuSeconds) {
   // A game played hard: every sound through Web Audio, not one media
   // element made, cloned or played; the music's position advances; after an
   // interruption the sound comes back at the next key, or when the page is
-  // shown again.
+  // shown again; and it ends with the game.
   test('the game\'s sounds and music play through Web Audio and come back after an interruption', async () => {
     const dir = artifactDir(name, 'SoundInPlay');
     const g = await GamePage.open(engine(), server.url('Atoll site'), { beforeLoad: (p) => p?.evaluateOnNewDocument(watchMedia) });
@@ -546,12 +546,15 @@ function soundInEveryEngine(name, engine, menuSeconds) {
 
       await press(g, 'q');
       assert.equal(await endStatus(g), '0');
+      // The game has ended, and its sound with it.
+      states.afterQuit = await waitFor(async () => (await audioState(g)) === 'closed', 10) ? 'closed' : await audioState(g);
     });
     assert.deepEqual({ created: media.created, cloned: media.cloned, played: media.played }, { created: 0, cloned: 0, played: 0 },
       'media elements were used for sound');
     assert.ok(media.sources >= 40, `only ${media.sources} Web Audio sources started in the play`);
     assert.ok(position.moved, `the music's position did not advance from ${position.first} s (the context ${position.state})`);
-    assert.deepEqual(states, { suspended: 'suspended', afterKey: 'running', afterShown: 'running' }, 'the sound did not come back');
+    assert.deepEqual(states, { suspended: 'suspended', afterKey: 'running', afterShown: 'running', afterQuit: 'closed' },
+      'the sound did not come back, or outlived the game');
     expectCleanPage(g);
   });
 }

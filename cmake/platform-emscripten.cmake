@@ -10,7 +10,11 @@ set(ATOLL_PLATFORM_SOURCES
   src/platform/web/webgl_immediate.cpp src/platform/web/webgl_lists.cpp
   src/platform/web/webgl_state.cpp src/platform/web/webgl_backend.cpp
   src/platform/web/webgl_restore.cpp
-  src/platform/process_web.cpp src/platform/window_web.cpp)
+  src/platform/process_web.cpp src/platform/window_web.cpp
+  src/platform/audio_web.cpp)
+# Sound goes through the page's Web Audio module instead of Emscripten's
+# SDL_mixer, which plays every sound through an <audio> element of its own.
+set(ATOLL_PLATFORM_REPLACES src/audio/audio.cpp)
 # GLUT's bitmap fonts (src/platform/web/webgl_fonts.cpp) come with their
 # generated table (cmake/webfonts.cmake), added in atoll_platform_targets().
 set(ATOLL_MEDIA_LIBS)
@@ -37,7 +41,7 @@ set(ATOLL_WEB_LINK_OPTIONS
 #   ATOLL_WEB_LICENCES NAME:FILE, Debian's record of the authors and licences
 #                      of code the program carries, shipped as
 #                      licences/NAME.copyright
-set(ATOLL_WEB_PAGE index.html page.css page.js controls.js layout.js sw.js
+set(ATOLL_WEB_PAGE index.html page.css page.js controls.js layout.js sound.js sw.js
   manifest.json LICENSES.txt)
 set(ATOLL_WEB_LICENCES
   # Emscripten's runtime and libraries.

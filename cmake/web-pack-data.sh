@@ -3,8 +3,10 @@
 # OUT/atoll.data (the files) and OUT/atoll.data.js (the loader the page runs
 # before atoll.js), every file at its path below the working directory "/".
 # The files are named one by one in sorted order, so the package is the same
-# bytes whatever order the file system lists them in; sounds and music are
-# decoded as they load, as SDL_mixer in the browser expects.
+# bytes whatever order the file system lists them in. No file is handed to
+# the browser's decoders as it loads (no preload plugins): the page's sound
+# module decodes the sounds itself, and the game reads its own textures, so
+# nothing waits on an <audio> element at start-up.
 # Usage: web-pack-data.sh DATADIR OUT
 set -euo pipefail
 data=$(cd "$1" && pwd)
@@ -21,7 +23,7 @@ done < <(cd "$data" && find . -type f ! -name '*.stamp' -printf '%P\0' | LC_ALL=
 id=$(cd "$data" && find . -type f ! -name '*.stamp' -print0 | LC_ALL=C sort -z |
   xargs -0 sha256sum | sha256sum | cut -c1-32)
 cd "$out"
-python3 - "$packager" "$id" atoll.data "${args[@]}" --use-preload-plugins \
+python3 - "$packager" "$id" atoll.data "${args[@]}" \
   --js-output=atoll.data.js >/dev/null <<'PY'
 import runpy, sys, uuid
 packager, ident = sys.argv[1], sys.argv[2]

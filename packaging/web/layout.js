@@ -6,7 +6,8 @@
 // least 800 pixels wide; elsewhere it folds behind the "Console" button and
 // covers the canvas only while open. Where touch is the way in, the menu's
 // buttons stand left of the canvas and the game's right of it (below it on a
-// phone held upright).
+// phone held upright); without the header (a phone held sideways) the
+// "Console" and "Sound" buttons stand atop the menu's.
 //
 // What it decides is in document.body.dataset: input (touch or mouse),
 // console (beside or folded), consoleOpen, compact (no header), upright, and
@@ -22,6 +23,8 @@
   var playPad = document.getElementById('play-pad');
   var pane = document.getElementById('console-pane');
   var consoleButton = document.getElementById('console-button');
+  // The Sound button (sound.js) goes with it.
+  var soundButton = document.getElementById('sound-button');
 
   var CONSOLE_MIN = 320; // narrower, its lines wrap past reading
   var CONSOLE_MAX = 640;
@@ -56,7 +59,9 @@
     body.dataset.compact = compact ? 'yes' : 'no';
     if (compact) {
       if (consoleButton.parentNode !== menuPad) menuPad.insertBefore(consoleButton, menuPad.firstChild);
+      if (soundButton.parentNode !== menuPad) menuPad.insertBefore(soundButton, consoleButton.nextSibling);
     } else if (consoleButton.parentNode !== header) {
+      header.appendChild(soundButton);
       header.appendChild(consoleButton);
     }
 

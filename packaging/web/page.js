@@ -138,61 +138,6 @@
     if (state === 'loading' && downloaded && text) starting();
   }
 
-  // Sound. Emscripten's SDL_mixer plays the preloaded music and effects
-  // through HTML audio elements (and SDL's audio through SDL.audioContext,
-  // a Web Audio context). Before the player's first key or click a browser
-  // refuses both: play() rejects its promise, which would also show up as an
-  // uncaught error, and the context stays suspended. So the page catches the
-  // refusals, remembers the elements that were refused and not paused since,
-  // and on a key or click resumes the context and starts again those that
-  // should still be sounding: the music, and anything that loops. A refused
-  // one-off effect stays silent: it is over by now.
-  var refused = new Set();
-  var mediaProto = window.HTMLMediaElement && HTMLMediaElement.prototype;
-  if (mediaProto && mediaProto.play) {
-    var play = mediaProto.play;
-    var pause = mediaProto.pause;
-    mediaProto.play = function () {
-      var element = this;
-      var result = play.apply(element, arguments);
-      if (result && typeof result.catch === 'function') {
-        result.catch(function (e) {
-          if (e && e.name === 'NotAllowedError') refused.add(element);
-        });
-      }
-      return result;
-    };
-    mediaProto.pause = function () {
-      refused.delete(this);
-      return pause.apply(this, arguments);
-    };
-  }
-
-  // Runs for every key and click: the attribute is written once, as each
-  // write has the browser look at the page's style again.
-  var soundAllowed = false;
-  function wakeSound() {
-    if (!soundAllowed) body.dataset.sound = 'allowed';
-    soundAllowed = true;
-    var sdl = window.SDL;
-    if (sdl && sdl.audioContext && sdl.audioContext.state === 'suspended') {
-      sdl.audioContext.resume().catch(function () {});
-    }
-    if (isOver() || refused.size === 0) return;
-    var music = sdl && sdl.music ? sdl.music.audio : null;
-    refused.forEach(function (element) {
-      if (element === music || element.loop) {
-        refused.delete(element);
-        element.play();
-      }
-    });
-  }
-  // touchend and pointerup are what a browser counts as the player's
-  // gesture on a touch screen (touchstart is not).
-  ['keydown', 'mousedown', 'touchstart', 'touchend', 'pointerup'].forEach(function (type) {
-    window.addEventListener(type, wakeSound, true);
-  });
-
   // Once the program has stopped, its GLUT handlers may still be registered
   // on the window (an exit() while a timer is pending leaves the runtime up):
   // keys and the mouse stop here, before them, and never reach a program

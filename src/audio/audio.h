@@ -1,5 +1,8 @@
 // The audio device, the four ability sounds, the explosion sound and the beach
-// music, all through SDL_mixer. Effects play once on the first free channel.
+// music. Effects play once on the first free of 32 channels, at full level,
+// with no volume or panning. The desktop plays them through SDL_mixer
+// (audio.cpp); the browser through Web Audio (audio_web.cpp and the page's
+// sound.js), behind these same functions.
 #pragma once
 #include <SDL/SDL_mixer.h>
 
@@ -13,6 +16,9 @@ extern Mix_Chunk *explosionSound;
 
 // Opens SDL audio (exit 7 on failure) and the mixer at 44100 Hz, S16, mono,
 // 1024-frame chunks (exit 8 on failure), with 32 channels. Prints nothing.
+// With ATOLL_SOUND_LOG set, every sound the mixer then starts is written to
+// that file by name, a line each (the end-to-end tests compare the
+// desktop's sounds with the browser's).
 void initAudio();
 // Loads a WAV chunk; on failure prints "Mix_LoadMUS(\"<name>\"): <SDL error>"
 // on standard output and returns null.
@@ -23,3 +29,5 @@ void playSound(Mix_Chunk *chunk);
 void playExplosionSound();
 // Loads music/beach.mp3 and plays it looping (message if it fails).
 void startBeachMusic();
+// Halts the music; nothing happens when none plays.
+void stopMusic();

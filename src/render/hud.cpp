@@ -4,10 +4,10 @@
 #include <GL/glew.h>
 
 #include <GL/freeglut.h>
-#include <SDL/SDL_mixer.h>
 #include <cmath>
 #include <cstdio>
 
+#include "audio/audio.h"
 #include "combat/playerstate.h"
 #include "shell/globals.h"
 #include "world/world.h"
@@ -215,7 +215,7 @@ void drawHud() {
     drawText(static_cast<float>(W / 2 - 15), static_cast<float>(H / 2),
              GLUT_BITMAP_TIMES_ROMAN_24, "YOU DIED");
     // Requested on every frame while the hero is dead; later ones do nothing.
-    Mix_HaltMusic();
+    stopMusic();
   }
 
   static const char *const keys[5] = {"(a)", "(s)", "(d)", "(f)", "(g)"};

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -70,8 +71,12 @@ protected:
     fs::create_directories(artifacts);
     // Its standard output goes to a file, so the debug lines reach it only
     // because the game line-buffers them.
-    game = std::make_unique<GameProcess>(binary, setting("ATOLL_E2E_CWD", data),
-                                         artifacts);
+    // Every sound the mixer starts goes to sounds.txt by name, the list the
+    // browser's end-to-end test compares its own with.
+    game = std::make_unique<GameProcess>(
+        binary, setting("ATOLL_E2E_CWD", data), artifacts,
+        std::map<std::string, std::string>{
+            {"ATOLL_SOUND_LOG", artifacts + "/sounds.txt"}});
     window = game->waitForStartUp();
     ASSERT_FALSE(window.empty()) << "start-up did not end; console:\n"
                                  << game->err();
@@ -210,8 +215,23 @@ TEST_F(EndToEnd, MenuToGameToQuitWithRealInput) {
   // The hero is alive: the bottom of its health bar is still red.
   EXPECT_TRUE(pictureShows(artifacts + "/game.png", 720, 595, 128, 0, 0));
 
+  // The sounds: the music from the start of the game, then each ability's
+  // own in the order of the keys (regeneration has none), then the
+  // fireball's explosion, which comes at the earliest 11 updates after it
+  // was cast, long after the keys.
+  const std::string sounds = artifacts + "/sounds.txt";
+  if (binary == ATOLL_BINARY) {
+    EXPECT_TRUE(game->waitFor([&] {
+      return readFile(sounds).find("explosion.wav") != std::string::npos;
+    })) << readFile(sounds);
+  }
+
   xdo("key q");
   EXPECT_EQ(game->exitStatus(), 0) << game->err();
+  if (binary == ATOLL_BINARY) {
+    EXPECT_EQ(readFile(sounds), "beach.mp3\nfireball.wav\nrapid.wav\n"
+                                "crate.wav\nsmite.wav\nexplosion.wav\n");
+  }
 
   // Another build of the game (a package, an emulated one) says exactly
   // what the native game said on the same input.

@@ -6,7 +6,12 @@
 // the bytes uploaded into WebGL's buffers a frame, and the main thread's
 // script time and CPU time a frame (Chromium's own Performance metrics: the
 // game's WebAssembly, the layer and every WebGL call).
-// Prints one line per figure, "WEB|name|value", medians of the runs.
+// While the play is measured it also keeps the time of every frame drawn
+// (the frame intervals' percentiles), Chromium's long tasks (main-thread
+// tasks over 50 ms, `longtask` PerformanceObserver entries) and every media
+// element made, cloned or played (the page's sound is meant to need none).
+// Prints one line per figure, "WEB|name|value", medians of the runs (the
+// longest task: the longest of all runs).
 //
 // Usage: node tests/web/bench.mjs SITE [--runs N] [--seconds S]
 //   SITE      the site folder (build-web/web or the unpacked zip)
@@ -50,7 +55,36 @@ const watchOnly = Boolean(program);
 // are counted, and a frame is an animation-frame callback that drew. The
 // time the menu's line reached the page's console is noted too.
 function instrument() {
-  const stats = (window.__atollBench = { draws: 0, frames: 0, queries: 0, uploaded: 0, menuAt: null, menuFrameAt: null });
+  const stats = (window.__atollBench = {
+    draws: 0, frames: 0, queries: 0, uploaded: 0, menuAt: null, menuFrameAt: null,
+    measuring: false, frameTimes: [], longTasks: [], media: 0,
+  });
+  // Tasks of the main thread over 50 ms, from the page's first moment.
+  try {
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) stats.longTasks.push([e.startTime, e.duration]);
+    }).observe({ type: 'longtask', buffered: true });
+  } catch (e) {
+    // No long-task entries in this browser: none are counted.
+  }
+  // A media element made, cloned or played.
+  const isMedia = (e) => e instanceof HTMLMediaElement;
+  const createElement = Document.prototype.createElement;
+  Document.prototype.createElement = function (...a) {
+    const e = createElement.apply(this, a);
+    if (isMedia(e)) stats.media += 1;
+    return e;
+  };
+  const cloneNode = Node.prototype.cloneNode;
+  Node.prototype.cloneNode = function (...a) {
+    if (isMedia(this)) stats.media += 1;
+    return cloneNode.apply(this, a);
+  };
+  const mediaPlay = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function (...a) {
+    stats.media += 1;
+    return mediaPlay.apply(this, a);
+  };
   // Calls that ask WebGL for an answer make the page wait for Chromium's GPU
   // process; counted while a frame is drawn.
   let inFrame = false;
@@ -102,6 +136,7 @@ function instrument() {
       }
       if (stats.draws > before) {
         stats.frames += 1;
+        if (stats.measuring) stats.frameTimes.push(t);
         if (stats.menuAt !== null && stats.menuFrameAt === null) stats.menuFrameAt = performance.now();
       }
     });
@@ -119,7 +154,10 @@ function instrument() {
 // has taken (all its work, script, style, garbage collection included; what
 // the native figure measures too).
 const stats = async (g) => {
-  const counters = await g.page.evaluate(() => ({ ...window.__atollBench, now: performance.now() }));
+  const counters = await g.page.evaluate(() => {
+    const { frameTimes, longTasks, ...rest } = window.__atollBench;
+    return { ...rest, now: performance.now() };
+  });
   const { metrics } = await g.performance.send('Performance.getMetrics');
   const metric = (name) => metrics.find((m) => m.name === name).value;
   return { ...counters, script: metric('ScriptDuration'), thread: metric('ThreadTime') };
@@ -204,6 +242,7 @@ async function oneRun(browser, server, profiling) {
           await cdp.send('Profiler.start');
         }
         from = await stats(g);
+        await g.page.evaluate(() => { window.__atollBench.measuring = true; });
       }
       if (elapsed >= 5000 + seconds * 1000 || (await g.ended())) break;
       if (watchOnly) {
@@ -219,6 +258,11 @@ async function oneRun(browser, server, profiling) {
       }
     }
     const to = await stats(g);
+    const { frameTimes, longTasks } = await g.page.evaluate(() => {
+      const b = window.__atollBench;
+      b.measuring = false;
+      return { frameTimes: b.frameTimes, longTasks: b.longTasks };
+    });
     if (cdp) {
       const { profile } = await cdp.send('Profiler.stop');
       writeFileSync(profileFile, JSON.stringify(profile));
@@ -231,6 +275,19 @@ async function oneRun(browser, server, profiling) {
     result.uploadedKiBPerFrame = (to.uploaded - from.uploaded) / 1024 / Math.max(1, to.frames - from.frames);
     result.scriptMsPerFrame = ((to.script - from.script) * 1000) / Math.max(1, to.frames - from.frames);
     result.threadMsPerFrame = ((to.thread - from.thread) * 1000) / Math.max(1, to.frames - from.frames);
+    const intervals = frameTimes.slice(1).map((t, i) => t - frameTimes[i]).sort((a, b) => a - b);
+    const percentile = (p) => (intervals.length ? intervals[Math.min(intervals.length - 1, Math.floor((p / 100) * intervals.length))] : 0);
+    result.frameP50 = percentile(50);
+    result.frameP90 = percentile(90);
+    result.frameP99 = percentile(99);
+    result.frameMax = intervals.length ? intervals[intervals.length - 1] : 0;
+    // The long tasks that began while the play was measured (start-up's
+    // are left out).
+    const measured = longTasks.filter(([start]) => start >= from.now).map(([, d]) => d);
+    result.tasksOver50 = measured.length;
+    result.tasksOver100 = measured.filter((d) => d > 100).length;
+    result.longestTask = measured.length ? Math.max(...measured) : 0;
+    result.media = to.media - from.media;
     result.problems = g.problems;
     return result;
   } finally {
@@ -253,7 +310,10 @@ try {
       `(drawn ${Number(r.menuFrameMs).toFixed(0)} ms), ${r.fps.toFixed(2)} fps, ` +
       `${r.drawsPerFrame.toFixed(0)} draws, ${r.uploadedKiBPerFrame.toFixed(0)} KiB uploaded, ` +
       `${r.queriesPerFrame.toFixed(2)} GL queries and ` +
-      `${r.scriptMsPerFrame.toFixed(2)} ms of script (${r.threadMsPerFrame.toFixed(2)} ms of main-thread CPU) a frame`);
+      `${r.scriptMsPerFrame.toFixed(2)} ms of script (${r.threadMsPerFrame.toFixed(2)} ms of main-thread CPU) a frame; ` +
+      `frame intervals p50 ${r.frameP50.toFixed(1)}, p90 ${r.frameP90.toFixed(1)}, p99 ${r.frameP99.toFixed(1)}, ` +
+      `longest ${r.frameMax.toFixed(1)} ms; ${r.tasksOver50} tasks over 50 ms, ${r.tasksOver100} over 100 ms ` +
+      `(longest ${r.longestTask.toFixed(0)} ms); ${r.media} media elements made, cloned or played`);
     for (const p of r.problems) console.error(`bench web: ${p}`);
     results.push(r);
   }
@@ -265,5 +325,10 @@ try {
 for (const [name, key] of [['menu_ms', 'menuMs'], ['menu_frame_ms', 'menuFrameMs'], ['fps', 'fps'],
   ['draws_per_frame', 'drawsPerFrame'], ['queries_per_frame', 'queriesPerFrame'],
   ['uploaded_kib_per_frame', 'uploadedKiBPerFrame'],
-  ['script_ms_per_frame', 'scriptMsPerFrame'], ['thread_ms_per_frame', 'threadMsPerFrame']])
+  ['script_ms_per_frame', 'scriptMsPerFrame'], ['thread_ms_per_frame', 'threadMsPerFrame'],
+  ['frame_p50_ms', 'frameP50'], ['frame_p90_ms', 'frameP90'], ['frame_p99_ms', 'frameP99'],
+  ['tasks_over_50ms', 'tasksOver50'], ['tasks_over_100ms', 'tasksOver100'], ['media_elements', 'media']])
   console.log(`WEB|${name}|${median(results.map((r) => Number(r[key]))).toFixed(2)}`);
+console.log(`WEB|longest_task_ms|${Math.max(...results.map((r) => r.longestTask)).toFixed(0)}`);
+console.log(`WEB|tasks_over_100ms_all_runs|${results.reduce((n, r) => n + r.tasksOver100, 0)}`);
+console.log(`WEB|media_elements_max|${Math.max(...results.map((r) => r.media))}`);

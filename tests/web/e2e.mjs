@@ -31,7 +31,7 @@ import { after, before, describe, test } from 'node:test';
 import { fileURLToPath } from 'node:url';
 
 import {
-  ENGINES, GamePage, SiteServer, countLines, endStatus, keysUntil, launchEngine, sleep, toMenu, waitFor,
+  ENGINES, GamePage, SiteServer, countLines, endStatus, keysUntil, launchEngine, sleep, timeScale, toMenu, waitFor,
 } from './harness.mjs';
 import { decodePng, differingShare, pixelAt } from './png.mjs';
 
@@ -110,6 +110,38 @@ before(async () => {
 
 after(() => server?.stop());
 
+// The engines' sound device. Test machines have no sound card, and Firefox
+// runs Web Audio only with a device to play to (Chromium and WebKitGTK fall
+// back to a silent output of their own): a PulseAudio server of the test's
+// own with a null sink stands in for one, found by the engines started
+// after it through PULSE_SERVER. Without pulseaudio (scripts/setup installs
+// it) the engines get what the machine has.
+let soundServer = null;
+before(async () => {
+  if (process.env.PULSE_SERVER) return;
+  const dir = mkdtempSync(path.join(tmpdir(), 'atoll-pulse-'));
+  const socket = path.join(dir, 'native');
+  const proc = spawn('pulseaudio', ['-n', '--daemonize=no', '--exit-idle-time=-1', '--disallow-exit', '--log-target=stderr',
+    `--load=module-native-protocol-unix socket=${socket} auth-anonymous=1`, '--load=module-null-sink sink_name=atoll'], {
+    env: { ...process.env, XDG_RUNTIME_DIR: dir, HOME: dir }, stdio: ['ignore', 'ignore', 'ignore'],
+  });
+  let failed = false;
+  proc.on('error', () => { failed = true; });
+  if (await waitFor(() => failed || existsSync(socket), 10) && !failed) {
+    soundServer = { proc, dir };
+    process.env.PULSE_SERVER = `unix:${socket}`;
+  } else {
+    proc.kill();
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+after(() => {
+  if (!soundServer) return;
+  soundServer.proc.kill();
+  rmSync(soundServer.dir, { recursive: true, force: true });
+  delete process.env.PULSE_SERVER;
+});
+
 // Opens a site's page in `engine` and waits for the game's menu: the
 // start-up's last console line, as the Linux test waits for it. The time it
 // took goes to `menuSeconds`, when given.
@@ -177,10 +209,12 @@ for (const name of engineNames) {
     });
     playedInEveryEngine(name, () => engine, menuSeconds);
     contextComesBack(name, () => engine, menuSeconds);
+    soundInEveryEngine(name, () => engine, menuSeconds);
     if (name === 'chromium') {
       playedInChromium(() => engine);
       layerOnARealContext(() => engine);
     }
+    reachedTheMenuInTime(menuSeconds);
   });
 }
 
@@ -199,6 +233,7 @@ function playedInEveryEngine(name, engine, menuSeconds) {
   test('a game with five abilities, played as the Linux end-to-end test plays it', async () => {
     const dir = artifactDir(name);
     const g = await openToMenu(engine(), menuSeconds);
+    await keepSoundsStarted(g);
     let pointerLines = 0;
     // Presses `keys` in the game, then 'r', and waits for the n-th pointer
     // line 'r' prints: the game has handled the keys before it.
@@ -254,9 +289,17 @@ function playedInEveryEngine(name, engine, menuSeconds) {
       // The hero is alive: the bottom of its health bar is still red.
       assert.ok(pictureShows(picture, 720, 595, [128, 0, 0]), 'the health bar is not red at its bottom');
 
+      await waitForSound(g, 'explosion.wav');
+      writeFileSync(path.join(dir, 'sounds.txt'), (await soundsStarted(g)).map((n) => `${n}\n`).join(''));
       await press(g, 'q');
       assert.equal(await endStatus(g), '0', await g.stream('err'));
     });
+
+    // The same inputs started the same sounds, in the same order, as on
+    // Linux: the page's from its Web Audio graph, the Linux game's from its
+    // mixer.
+    assert.equal(readFileSync(path.join(dir, 'sounds.txt'), 'utf8'), readFileSync(linuxReference('sounds.txt'), 'utf8'),
+      'the sounds started differ from the Linux game\'s');
 
     // The same inputs gave the same console as on Linux.
     for (const f of ['out.txt', 'err.txt']) {
@@ -401,6 +444,224 @@ function contextComesBack(name, engine, menuSeconds) {
       return;
     }
     expectCleanPage(g);
+  });
+}
+
+// ---------------------------------------------------------------- sound
+// The page's sound module (sound.js, window.AtollSound) keeps the names of
+// the sounds its Web Audio graph starts while a test asks it to.
+const keepSoundsStarted = (g) => g.evaluate(() => { window.AtollSound.started = []; });
+const soundsStarted = (g) => g.evaluate(() => window.AtollSound.started.slice());
+async function waitForSound(g, name) {
+  const seen = await waitFor(async () => (await soundsStarted(g)).includes(name));
+  assert.ok(seen, `no ${name} started; the sounds: ${(await soundsStarted(g)).join(', ')}`);
+}
+const audioState = (g) => g.evaluate(() => window.AtollSound.context.state);
+
+// Counts, in the page, every media element made, cloned or played, and
+// every Web Audio buffer source started. Run before the page's scripts
+// where the engine allows (puppeteer), else once the page has loaded.
+function watchMedia() {
+  if (window.__atollMedia) return;
+  const media = (window.__atollMedia = { created: 0, cloned: 0, played: 0, sources: 0 });
+  const isMedia = (e) => typeof HTMLMediaElement !== 'undefined' && e instanceof HTMLMediaElement;
+  const createElement = Document.prototype.createElement;
+  Document.prototype.createElement = function (tag, ...rest) {
+    const e = createElement.call(this, tag, ...rest);
+    if (isMedia(e)) media.created += 1;
+    return e;
+  };
+  const cloneNode = Node.prototype.cloneNode;
+  Node.prototype.cloneNode = function (...a) {
+    if (isMedia(this)) media.cloned += 1;
+    return cloneNode.apply(this, a);
+  };
+  const play = HTMLMediaElement.prototype.play;
+  HTMLMediaElement.prototype.play = function (...a) {
+    media.played += 1;
+    return play.apply(this, a);
+  };
+  if (window.Audio) {
+    const NativeAudio = window.Audio;
+    window.Audio = function (...a) {
+      media.created += 1;
+      return new NativeAudio(...a);
+    };
+  }
+  const start = AudioBufferSourceNode.prototype.start;
+  AudioBufferSourceNode.prototype.start = function (...a) {
+    media.sources += 1;
+    return start.apply(this, a);
+  };
+}
+
+// Clicks the page's element `selector` with the real pointer, at its middle.
+async function clickOn(g, selector) {
+  const r = await g.evaluate((s) => {
+    const b = document.querySelector(s).getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };
+  }, selector);
+  await g.driver.mouseMove(r.x, r.y);
+  await g.driver.mouseDown('left');
+  await g.driver.mouseUp('left');
+}
+
+// The Sound button as the page shows it, and the master gain behind it.
+const soundChoice = (g) => g.evaluate(() => {
+  const b = document.getElementById('sound-button');
+  return { name: b.textContent, tag: b.tagName, pressed: b.getAttribute('aria-pressed'), gain: window.AtollSound.mixer.master.gain.value };
+});
+
+// The cases of the page's sound, played in every engine.
+function soundInEveryEngine(name, engine, menuSeconds) {
+  // The mixer, heard through an offline context: a sound comes out of both
+  // speakers sample for sample as the file holds it (the desktop's mono
+  // mixer at full level: no panner's -3 dB, no volume), and a 33rd sound at
+  // once is dropped as the desktop drops a sound that finds no free channel,
+  // until one has ended.
+  test('the page\'s mixer: every sound at full level in both speakers, at most 32 at once', async () => {
+    const g = await openToMenu(engine(), menuSeconds);
+    let heard;
+    await playing(g, artifactDir(name, 'SoundMixer'), async () => {
+      heard = await g.evaluate(async () => {
+        const { Mixer } = window.AtollSound;
+        const rate = 44100, n = 2205;
+        const tone = (ctx) => {
+          const b = ctx.createBuffer(1, n, rate);
+          const d = b.getChannelData(0);
+          for (let i = 0; i < n; ++i) d[i] = 0.8 * Math.sin(i / 5) * (1 - i / n);
+          return b;
+        };
+        const one = new OfflineAudioContext(2, 2 * n, rate);
+        const buffer = tone(one);
+        new Mixer(one).play(buffer);
+        const out = await one.startRendering();
+        const want = buffer.getChannelData(0);
+        let off = 0, after = 0;
+        for (const c of [0, 1]) {
+          const got = out.getChannelData(c);
+          for (let i = 0; i < n; ++i) off = Math.max(off, Math.abs(got[i] - want[i]));
+          for (let i = n; i < 2 * n; ++i) after = Math.max(after, Math.abs(got[i]));
+        }
+        const many = new OfflineAudioContext(2, 2 * n, rate);
+        const mixer = new Mixer(many);
+        const manyBuffer = tone(many);
+        let accepted = 0;
+        for (let i = 0; i < 40; ++i) if (mixer.play(manyBuffer)) accepted += 1;
+        await many.startRendering();
+        for (let i = 0; i < 50 && mixer.playing > 0; ++i) await new Promise((r) => setTimeout(r, 100));
+        return { channels: out.numberOfChannels, off, after, accepted, playingAfter: mixer.playing, againAfter: mixer.play(manyBuffer) };
+      });
+      await press(g, 'ArrowDown', 'Enter');
+      assert.equal(await endStatus(g), '0');
+    });
+    assert.equal(heard.channels, 2);
+    assert.ok(heard.off < 1e-6, `a sound reaches the speakers changed by up to ${heard.off} (a panner or a volume in the way)`);
+    assert.ok(heard.after < 1e-6, 'the sound went on after its end');
+    assert.equal(heard.accepted, 32, 'sounds started at once');
+    assert.equal(heard.playingAfter, 0, 'sounds still counted as playing after they ended');
+    assert.equal(heard.againAfter, true, 'no sound starts once the 32 have ended');
+    expectCleanPage(g);
+  });
+
+  // The "Sound" button: a real button with a pressed state, which turns
+  // the master gain to 0 and back, and whose choice a new visit keeps.
+  test('the Sound button mutes all sound and a new visit remembers it', async () => {
+    const dir = artifactDir(name, 'SoundButton');
+    const g = await openToMenu(engine(), menuSeconds);
+    let before, off;
+    await playing(g, dir, async () => {
+      before = await soundChoice(g);
+      await clickOn(g, '#sound-button');
+      off = await soundChoice(g);
+    });
+    assert.deepEqual(before, { name: 'Sound', tag: 'BUTTON', pressed: 'true', gain: 1 });
+    assert.deepEqual(off, { ...before, pressed: 'false', gain: 0 }, 'the button did not turn the sound off');
+    expectCleanPage(g);
+
+    const again = await openToMenu(engine(), menuSeconds);
+    let kept, on;
+    await playing(again, dir, async () => {
+      kept = await soundChoice(again);
+      await clickOn(again, '#sound-button');
+      on = await soundChoice(again);
+      // The game goes on with the sound: the keys still reach it.
+      await press(again, 'ArrowDown', 'Enter');
+      assert.equal(await endStatus(again), '0');
+    });
+    assert.deepEqual(kept, off, 'the next visit forgot that the sound was off');
+    assert.deepEqual(on, before, 'the button did not turn the sound on again');
+    expectCleanPage(again);
+  });
+
+  // A game played hard: every sound through Web Audio, not one media
+  // element made, cloned or played; the music's position advances; after an
+  // interruption the sound comes back at the next key, or when the page is
+  // shown again; and it ends with the game.
+  test('the game\'s sounds and music play through Web Audio and come back after an interruption', async () => {
+    const dir = artifactDir(name, 'SoundInPlay');
+    const g = await GamePage.open(engine(), server.url('Atoll site'), { beforeLoad: (p) => p?.evaluateOnNewDocument(watchMedia) });
+    await g.evaluate(watchMedia);
+    let media, position, states;
+    await playing(g, dir, async () => {
+      assert.ok(await waitFor(async () => (await g.stream('err')).includes('INFO: Loading Shaders... OK')), await g.stream('err'));
+      await keepSoundsStarted(g);
+      await chooseFiveAbilities(g);
+      await g.pointerTo(400, 200);
+      // Fireballs, shots, crates and smites, the energy refilled, until
+      // forty sounds have started.
+      const sources = () => g.evaluate(() => window.__atollMedia.sources);
+      for (let round = 0; round < 400 && (await sources()) < 40; ++round) await press(g, 'c', 'a', 's', 'd', 'g');
+      await waitForSound(g, 'explosion.wav');
+      media = await g.evaluate(() => ({ ...window.__atollMedia }));
+
+      assert.ok(await waitFor(async () => (await g.evaluate(() => window.AtollSound.musicPosition())) !== null),
+        `the music never started; the sounds: ${(await soundsStarted(g)).join(', ')}`);
+      const first = await g.evaluate(() => window.AtollSound.musicPosition());
+      const moved = await waitFor(async () => {
+        const now = await g.evaluate(() => window.AtollSound.musicPosition());
+        return now !== first && Math.abs(now - first) >= 0.25;
+      }, 10);
+      position = { first, moved: Boolean(moved), state: await audioState(g) };
+
+      // An interruption (a call, the page hidden): the key after it resumes
+      // the sound, and so does the page shown again.
+      states = {};
+      await g.evaluate(() => window.AtollSound.context.suspend());
+      states.suspended = await audioState(g);
+      await press(g, 'c');
+      states.afterKey = await waitFor(async () => (await audioState(g)) === 'running', 10) ? 'running' : await audioState(g);
+      await g.evaluate(async () => {
+        await window.AtollSound.context.suspend();
+        document.dispatchEvent(new Event('visibilitychange'));
+      });
+      states.afterShown = await waitFor(async () => (await audioState(g)) === 'running', 10) ? 'running' : await audioState(g);
+
+      await press(g, 'q');
+      assert.equal(await endStatus(g), '0');
+      // The game has ended, and its sound with it.
+      states.afterQuit = await waitFor(async () => (await audioState(g)) === 'closed', 10) ? 'closed' : await audioState(g);
+    });
+    assert.deepEqual({ created: media.created, cloned: media.cloned, played: media.played }, { created: 0, cloned: 0, played: 0 },
+      'media elements were used for sound');
+    assert.ok(media.sources >= 40, `only ${media.sources} Web Audio sources started in the play`);
+    assert.ok(position.moved, `the music's position did not advance from ${position.first} s (the context ${position.state})`);
+    assert.deepEqual(states, { suspended: 'suspended', afterKey: 'running', afterShown: 'running', afterQuit: 'closed' },
+      'the sound did not come back, or outlived the game');
+    expectCleanPage(g);
+  });
+}
+
+// The page reaches the menu in at most 3 s in every engine (the time from
+// opening it to the start-up's last console line). The first opening after
+// the engine starts is left out: it also waits for the browser's own start
+// (Chromium's GPU process and SwiftShader compiling its first shaders take
+// a few seconds there, whatever the page).
+function reachedTheMenuInTime(menuSeconds) {
+  test('every opening of the page reached the menu within 3 s', () => {
+    assert.ok(menuSeconds.length > 1, 'too few openings were timed');
+    const slow = menuSeconds.slice(1).filter((t) => t > 3 * timeScale);
+    assert.deepEqual(slow, [], `openings that took over 3 s (the first left out): ${menuSeconds.map((t) => t.toFixed(1)).join(', ')}`);
   });
 }
 

@@ -7,12 +7,6 @@
 #include <utility>
 #include <vector>
 
-Mix_Chunk *smiteSound = nullptr;
-Mix_Chunk *rapidSound = nullptr;
-Mix_Chunk *crateSound = nullptr;
-Mix_Chunk *fireballSound = nullptr;
-Mix_Chunk *explosionSound = nullptr;
-
 namespace {
 
 // The sounds the mixer starts, by name, while ATOLL_SOUND_LOG names a file:
@@ -65,12 +59,6 @@ void playSound(Mix_Chunk *chunk) {
   if (chunk != nullptr && Mix_PlayChannelTimed(-1, chunk, 0, -1) != -1 &&
       soundLog != nullptr)
     logStarted(chunk);
-}
-
-void playExplosionSound() {
-  if (explosionSound == nullptr)
-    explosionSound = loadSoundChunk("music/explosion.wav", "explosion.wav");
-  playSound(explosionSound);
 }
 
 void startBeachMusic() {

@@ -14,12 +14,6 @@
 #include <cstdlib>
 #include <vector>
 
-Mix_Chunk *smiteSound = nullptr;
-Mix_Chunk *rapidSound = nullptr;
-Mix_Chunk *crateSound = nullptr;
-Mix_Chunk *fireballSound = nullptr;
-Mix_Chunk *explosionSound = nullptr;
-
 namespace {
 
 // clang-format off
@@ -127,12 +121,6 @@ Mix_Chunk *loadSoundChunk(const char *path, const char *name) {
 void playSound(Mix_Chunk *chunk) {
   if (chunk != nullptr)
     pageSoundPlay(chunk);
-}
-
-void playExplosionSound() {
-  if (explosionSound == nullptr)
-    explosionSound = loadSoundChunk("music/explosion.wav", "explosion.wav");
-  playSound(explosionSound);
 }
 
 void startBeachMusic() {
